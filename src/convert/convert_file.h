@@ -1,0 +1,40 @@
+#pragma once
+// One conversion: an OBJ file to the mesh include, texture include, UDO file and scene.
+#include <cstdint>
+#include <string>
+
+#include "material/materials.h"
+#include "obj/line_reader.h"
+#include "obj/object_buffers.h"
+#include "output/text_out.h"
+
+struct ConversionOptions {
+    bool megapov = false; // -uv: mesh2 objects and image-mapped textures
+    bool finish = false;  // -ct: finish blocks in the texture include
+};
+
+struct ConversionState {
+    std::string base;
+    ConversionOptions options;
+    LineReader objFile;
+    OutputFile include;
+    OutputFile udo; // file stays null when it could not be created
+    std::int64_t fileSize = 0;
+    float progressThreshold = 0.0f;
+    Bounds bounds;
+    std::int32_t currentMaterial = -1; // none until a usemtl, or the first face, sets it
+    bool inFaces = false;
+    GroupNameTable groups;
+    ObjectBuffers buffers;
+    MaterialTable table;
+    std::string name; // a usemtl, g or o name being made
+    bool failed = false;
+};
+
+// Runs one conversion of base + ".obj"; false when the OBJ file could not be read, the mesh
+// include could not be created, or an output could not be written completely.
+bool ConvertFile(const std::string& base, const ConversionOptions& options);
+// Writes the object that a statement outside a face run has just ended, and moves to the next.
+void FinishObject(ConversionState& state);
+// Handles one line of the OBJ file (line end already cut): object boundary, then the statement.
+void HandleObjLine(ConversionState& state, std::string_view line);

@@ -1,0 +1,35 @@
+#pragma once
+// The material table of one conversion, the MTL reader and the usemtl lookup.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "obj/object_buffers.h"
+
+struct Material {
+    std::string name; // sanitised; the texture include declares name + "_texture"
+    double ns = 0.0;
+    Point3 ka{};
+    Point3 kd{1.0, 1.0, 1.0};
+    Point3 ks{};
+    std::string mapKd; // as the library writes it; empty: no map
+    std::string mapBump;
+};
+
+struct MaterialTable {
+    std::vector<Material> entries;                             // only grows; an index handed out stays valid
+    std::unordered_map<std::string, std::int32_t> firstByName; // lowest index of each name
+};
+
+// Sanitises name in place and makes name + "_texture" an identifier that POV-Ray accepts.
+void MakeMaterialName(std::string& name);
+// Reads the MTL library fileName (a regular file, opened as named) into table; property lines
+// apply to the last entry. Nothing is reported when it cannot be opened.
+void ReadMaterialLibrary(const std::string& fileName, MaterialTable& table);
+// Index of the first entry called name (already made a material name); a new name gets a
+// placeholder entry, announced on standard error.
+std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table);
+// Appends an entry called name (already made a material name) and returns its index.
+std::int32_t AppendMaterial(MaterialTable& table, const std::string& name);

@@ -1,0 +1,156 @@
+#include "obj/faces.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "obj/text_scan.h"
+
+void ParseCornerToken(std::string_view token, CornerToken& parsed)
+{
+    parsed = CornerToken{};
+    constexpr std::int64_t Saturated = std::numeric_limits<std::int32_t>::max();
+    std::size_t at = 0;
+    while (at < token.size()) {
+        const char c = token[at];
+        if (c == '/') {
+            ++parsed.fieldCount;
+            ++at;
+            continue;
+        }
+        const bool negative = c == '-' && at + 1 < token.size() && IsAsciiDigit(token[at + 1]);
+        if (!negative && !IsAsciiDigit(c)) {
+            ++at; // a sign, a letter, a dot: no number, and never a stall
+            continue;
+        }
+        if (negative) ++at;
+        std::int64_t value = 0;
+        while (at < token.size() && IsAsciiDigit(token[at])) {
+            value = value * 10 + (token[at] - '0');
+            if (value > Saturated) value = Saturated; // past any file's records: stays invalid
+            ++at;
+        }
+        if (parsed.numberCount < 3) parsed.numbers[parsed.numberCount] = negative ? -value : value;
+        ++parsed.numberCount;
+    }
+}
+
+namespace {
+// A relative index -k names the k-th most recent record; the result is 0 when it names none.
+std::int64_t ResolveIndex(std::int64_t written, std::int64_t total)
+{
+    if (written >= 0) return written;
+    const std::int64_t global = total + 1 + written;
+    return global < 1 ? 0 : global;
+}
+
+// A texture or normal index that names no record read so far counts as missing.
+std::int32_t OptionalIndex(std::int64_t written, std::int64_t total)
+{
+    const std::int64_t global = ResolveIndex(written, total);
+    return (global < 1 || global > total) ? -1 : static_cast<std::int32_t>(global);
+}
+
+Corner MakeCorner(const CornerToken& token, const ObjectBuffers& buffers)
+{
+    const auto vertexTotal = static_cast<std::int64_t>(buffers.vertices.size());
+    const auto normalTotal = static_cast<std::int64_t>(buffers.normals.size());
+    const auto texTotal = static_cast<std::int64_t>(buffers.texCoords.size());
+    Corner corner;
+    if (token.numberCount == 0) return corner; // slashes only: no vertex
+    corner.vertex = static_cast<std::int32_t>(ResolveIndex(token.numbers[0], vertexTotal));
+    if (token.fieldCount == 2 && token.numberCount >= 2) {
+        corner.texture = OptionalIndex(token.numbers[1], texTotal);
+    } else if (token.fieldCount >= 3 && token.numberCount == 2) {
+        corner.normal = OptionalIndex(token.numbers[1], normalTotal); // "v//vn", and "v/vt/" alike
+    } else if (token.fieldCount >= 3 && token.numberCount >= 3) {
+        corner.texture = OptionalIndex(token.numbers[1], texTotal);
+        corner.normal = OptionalIndex(token.numbers[2], normalTotal);
+    }
+    return corner;
+}
+
+void BorrowCorner(const Corner& corner, ObjectBuffers& buffers)
+{
+    BorrowRecord(corner.vertex, buffers.vertexBase, static_cast<std::int64_t>(buffers.vertices.size()),
+                 buffers.borrowedVertices);
+    BorrowRecord(corner.normal, buffers.normalBase, static_cast<std::int64_t>(buffers.normals.size()),
+                 buffers.borrowedNormals);
+    BorrowRecord(corner.texture, buffers.texBase, static_cast<std::int64_t>(buffers.texCoords.size()),
+                 buffers.borrowedTexCoords);
+}
+} // namespace
+
+void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int32_t currentMaterial)
+{
+    std::vector<Corner>& corners = buffers.cornerScratch;
+    corners.clear();
+    std::size_t at = 0;
+    CornerToken token;
+    while (at < rest.size()) {
+        while (at < rest.size() && IsAsciiSpace(rest[at])) ++at;
+        const std::size_t start = at;
+        while (at < rest.size() && !IsAsciiSpace(rest[at])) ++at;
+        if (at == start) break;
+        ParseCornerToken(rest.substr(start, at - start), token);
+        corners.push_back(MakeCorner(token, buffers));
+    }
+    if (corners.size() < 3) return;
+    for (const Corner& corner : corners) BorrowCorner(corner, buffers);
+    for (std::size_t k = 0; k + 1 < corners.size(); ++k)
+        RecordEdge(buffers, corners[k].vertex, corners[k + 1].vertex);
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+        Face& face = buffers.faces.emplace_back();
+        face.material = currentMaterial;
+        face.corners[0] = corners[0];
+        face.corners[1] = corners[k];
+        face.corners[2] = corners[k + 1];
+        if (HasAllNormals(face)) ++buffers.normalFaceCount;
+        if (HasAllTexCoords(face)) ++buffers.texFaceCount;
+    }
+}
+
+namespace {
+// Object-local index for the edge rule: -1 for an index that names nothing (silent), and the
+// plain offset from the object's base for one beyond the file's records (reported).
+std::int64_t EdgeEnd(const ObjectBuffers& buffers, std::int32_t global)
+{
+    if (global < 1) return -1;
+    if (global > static_cast<std::int64_t>(buffers.vertices.size())) return global - buffers.vertexBase - 1;
+    return LocalVertex(buffers, global);
+}
+} // namespace
+
+void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
+{
+    const std::int64_t i = EdgeEnd(buffers, a);
+    const std::int64_t j = EdgeEnd(buffers, b);
+    if (i == j || i < 0 || j < 0) return;
+    const auto total = static_cast<std::int64_t>(buffers.vertices.size());
+    if (a > total || b > total) {
+        std::fprintf(stderr, "Edge between %lld and %lld, but only %lld vertices known.\n",
+                     static_cast<long long>(i), static_cast<long long>(j),
+                     static_cast<long long>(ObjectVertexCount(buffers)));
+        return;
+    }
+    const auto lo = static_cast<std::int32_t>(i < j ? i : j);
+    const auto hi = static_cast<std::int32_t>(i < j ? j : i);
+    if (buffers.firstEdgeOfLow.size() <= static_cast<std::size_t>(lo))
+        buffers.firstEdgeOfLow.resize(static_cast<std::size_t>(ObjectVertexCount(buffers)), -1);
+    std::int32_t& head = buffers.firstEdgeOfLow[static_cast<std::size_t>(lo)];
+    for (std::int32_t e = head; e >= 0; e = buffers.nextEdgeOfLow[static_cast<std::size_t>(e)])
+        if (buffers.edgeHigh[static_cast<std::size_t>(e)] == hi) return;
+    buffers.edges.push_back(Edge{a, b});
+    buffers.edgeHigh.push_back(hi);
+    buffers.nextEdgeOfLow.push_back(head);
+    head = static_cast<std::int32_t>(buffers.edges.size() - 1);
+}
+
+bool HasAllNormals(const Face& face)
+{
+    return face.corners[0].normal >= 0 && face.corners[1].normal >= 0 && face.corners[2].normal >= 0;
+}
+
+bool HasAllTexCoords(const Face& face)
+{
+    return face.corners[0].texture >= 0 && face.corners[1].texture >= 0 && face.corners[2].texture >= 0;
+}

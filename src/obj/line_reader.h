@@ -1,0 +1,28 @@
+#pragma once
+// Line-by-line reading through a large buffer, with the byte offset kept by the reader itself.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct LineReader {
+    std::FILE* file = nullptr;
+    std::vector<char> buffer;
+    std::size_t start = 0;   // first byte of the buffer not yet handed out
+    std::size_t end = 0;     // one past the last byte read into the buffer
+    std::int64_t offset = 0; // bytes of the file handed out so far, line ends included
+    bool atEnd = false;      // the file has no more bytes to give
+    bool readFailed = false; // a read failed before the end of the file
+};
+
+// Opens path for reading; false when it cannot be opened or is a directory. With
+// regularOnly, devices and FIFOs are refused too.
+bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnly);
+// The next line without its line end (a line feed, a carriage return and line feed, or a lone
+// carriage return; the last line may have none). Lines have no length limit. A UTF-8 byte order
+// mark at the start of the file is skipped. False when no line is left.
+bool ReadLine(LineReader& reader, std::string_view& line);
+// Size of the open file in bytes, or 0 when it has none (a pipe).
+std::int64_t FileSizeOf(const LineReader& reader);
+void CloseLineReader(LineReader& reader);

@@ -1,0 +1,225 @@
+#include "obj/object_buffers.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "obj/pov_reserved_words.h"
+#include "obj/text_scan.h"
+
+void AddVertex(ObjectBuffers& buffers, std::string_view rest, Bounds& bounds)
+{
+    Point3& point = buffers.vertices.emplace_back();
+    ParseVector3(rest, point);
+    UpdateBounds(point, bounds);
+}
+
+void AddNormal(ObjectBuffers& buffers, std::string_view rest)
+{
+    ParseVector3(rest, buffers.normals.emplace_back());
+}
+
+void AddTexCoord(ObjectBuffers& buffers, std::string_view rest)
+{
+    ParseTexCoord(rest, buffers.texCoords.emplace_back());
+}
+
+void UpdateBounds(const Point3& point, Bounds& bounds)
+{
+    if (point.x > bounds.max.x) bounds.max.x = point.x;
+    if (point.y > bounds.max.y) bounds.max.y = point.y;
+    if (point.z > bounds.max.z) bounds.max.z = point.z;
+    if (point.x < bounds.min.x) bounds.min.x = point.x;
+    if (point.y < bounds.min.y) bounds.min.y = point.y;
+    if (point.z < bounds.min.z) bounds.min.z = point.z;
+}
+
+namespace {
+// POV-Ray refuses identifiers longer than this ("String too long").
+constexpr std::size_t MaxIdentifierLength = 255;
+constexpr std::size_t ShortenedNameLength = 240;
+
+bool EndsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Uniqueness, then the two rules that uniqueness itself can break: a reserved word made by the
+// appended letters, and a name grown past what POV-Ray accepts.
+void MakeFinalName(std::string& name, const GroupNameTable& groups)
+{
+    MakeUniqueGroupName(name, groups);
+    if (IsPovReservedWord(name)) {
+        name.insert(name.begin(), '_');
+        MakeUniqueGroupName(name, groups);
+    }
+    if (name.size() > MaxIdentifierLength) {
+        name.resize(ShortenedNameLength);
+        name += '_';
+        name += std::to_string(static_cast<long long>(groups.current) + 1);
+        MakeUniqueGroupName(name, groups);
+    }
+}
+
+void StoreCurrentName(GroupNameTable& groups, std::string name)
+{
+    if (groups.names.size() <= static_cast<std::size_t>(groups.current))
+        groups.names.resize(static_cast<std::size_t>(groups.current) + 1);
+    groups.names[static_cast<std::size_t>(groups.current)] = std::move(name);
+}
+} // namespace
+
+void MakeValidObjectName(std::string& name)
+{
+    if (name.empty() || IsAsciiDigit(name.front()) || IsPovReservedWord(name)) name.insert(name.begin(), '_');
+    if (EndsWith(name, "_texture")) name += '_';
+}
+
+void SetGroupName(GroupNameTable& groups, std::string& rest)
+{
+    SanitizeName(rest);
+    MakeValidObjectName(rest);
+    std::fprintf(stderr, "\nCurrent group %s\n", rest.c_str());
+    MakeFinalName(rest, groups);
+    StoreCurrentName(groups, rest);
+    groups.currentNamed = true;
+}
+
+void SetObjectStatementName(GroupNameTable& groups, std::string_view rest)
+{
+    groups.objectStatementName.assign(rest);
+    groups.hasObjectStatementName = true;
+}
+
+void MakeUniqueGroupName(std::string& name, const GroupNameTable& groups)
+{
+    // The one-pass rule over the earlier slots, answered from the index of finished slots: find
+    // the first slot at or after the scan position that holds the name so far.
+    std::int32_t from = 0;
+    for (;;) {
+        const auto found = groups.slotsByName.find(name);
+        if (found == groups.slotsByName.end()) return;
+        const std::vector<std::int32_t>& slots = found->second;
+        const auto slot = std::lower_bound(slots.begin(), slots.end(), from);
+        if (slot == slots.end() || *slot >= groups.current) return;
+        name += 'a';
+        from = *slot + 1;
+    }
+}
+
+const std::string& SettleObjectName(GroupNameTable& groups)
+{
+    const auto slot = static_cast<std::size_t>(groups.current);
+    if (!groups.currentNamed) {
+        std::string name;
+        if (groups.hasObjectStatementName) {
+            name = groups.objectStatementName;
+        } else if (!groups.previousHadFaces && slot > 0) {
+            name = groups.names[slot - 1];
+        } else {
+            name = "object_" + std::to_string(slot + 1);
+        }
+        SanitizeName(name);
+        MakeValidObjectName(name);
+        MakeFinalName(name, groups);
+        StoreCurrentName(groups, std::move(name));
+        groups.currentNamed = true;
+    }
+    return groups.names[slot];
+}
+
+void AdvanceGroupSlot(GroupNameTable& groups, bool objectHadFaces)
+{
+    SettleObjectName(groups);
+    groups.slotsByName[groups.names[static_cast<std::size_t>(groups.current)]].push_back(groups.current);
+    ++groups.current;
+    groups.currentNamed = false;
+    groups.hasObjectStatementName = false;
+    groups.objectStatementName.clear();
+    groups.previousHadFaces = objectHadFaces;
+}
+
+namespace {
+void ResetBorrowed(BorrowedRecords& borrowed)
+{
+    for (const std::int32_t global : borrowed.globals)
+        borrowed.slotOf[static_cast<std::size_t>(global) - 1] = 0;
+    borrowed.globals.clear();
+}
+} // namespace
+
+void ResetForNextObject(ObjectBuffers& buffers)
+{
+    const auto ownVertices = static_cast<std::size_t>(ObjectVertexCount(buffers));
+    const std::size_t used = std::min(ownVertices, buffers.firstEdgeOfLow.size());
+    std::fill(buffers.firstEdgeOfLow.begin(),
+              buffers.firstEdgeOfLow.begin() + static_cast<std::ptrdiff_t>(used), -1);
+    buffers.faces.clear();
+    buffers.edges.clear();
+    buffers.nextEdgeOfLow.clear();
+    buffers.edgeHigh.clear();
+    buffers.normalFaceCount = 0;
+    buffers.texFaceCount = 0;
+    ResetBorrowed(buffers.borrowedVertices);
+    ResetBorrowed(buffers.borrowedNormals);
+    ResetBorrowed(buffers.borrowedTexCoords);
+    buffers.vertexBase = static_cast<std::int64_t>(buffers.vertices.size());
+    buffers.normalBase = static_cast<std::int64_t>(buffers.normals.size());
+    buffers.texBase = static_cast<std::int64_t>(buffers.texCoords.size());
+}
+
+std::int32_t LocalIndex(std::int64_t global, std::int64_t base, std::int64_t total,
+                        const BorrowedRecords& borrowed)
+{
+    if (global < 1 || global > total) return -1;
+    if (global > base) return static_cast<std::int32_t>(global - base - 1);
+    const auto at = static_cast<std::size_t>(global - 1);
+    if (at >= borrowed.slotOf.size() || borrowed.slotOf[at] == 0) return -1;
+    return static_cast<std::int32_t>(total - base + borrowed.slotOf[at] - 1);
+}
+
+void BorrowRecord(std::int64_t global, std::int64_t base, std::int64_t total, BorrowedRecords& borrowed)
+{
+    if (global < 1 || global > base || global > total) return;
+    const auto at = static_cast<std::size_t>(global - 1);
+    if (borrowed.slotOf.size() < static_cast<std::size_t>(total))
+        borrowed.slotOf.resize(static_cast<std::size_t>(total), 0);
+    if (borrowed.slotOf[at] != 0) return;
+    borrowed.globals.push_back(static_cast<std::int32_t>(global));
+    borrowed.slotOf[at] = static_cast<std::int32_t>(borrowed.globals.size());
+}
+
+std::int64_t FileIndex(std::int32_t local, std::int64_t base, std::int64_t total,
+                       const BorrowedRecords& borrowed)
+{
+    const std::int64_t own = total - base;
+    if (local < own) return base + local;
+    return static_cast<std::int64_t>(borrowed.globals[static_cast<std::size_t>(local - own)]) - 1;
+}
+
+std::int32_t LocalVertex(const ObjectBuffers& b, std::int32_t global)
+{
+    return LocalIndex(global, b.vertexBase, static_cast<std::int64_t>(b.vertices.size()), b.borrowedVertices);
+}
+std::int32_t LocalNormal(const ObjectBuffers& b, std::int32_t global)
+{
+    return LocalIndex(global, b.normalBase, static_cast<std::int64_t>(b.normals.size()), b.borrowedNormals);
+}
+std::int32_t LocalTexCoord(const ObjectBuffers& b, std::int32_t global)
+{
+    return LocalIndex(global, b.texBase, static_cast<std::int64_t>(b.texCoords.size()), b.borrowedTexCoords);
+}
+const Point3& ObjectVertex(const ObjectBuffers& b, std::int32_t local)
+{
+    const auto total = static_cast<std::int64_t>(b.vertices.size());
+    return b.vertices[static_cast<std::size_t>(FileIndex(local, b.vertexBase, total, b.borrowedVertices))];
+}
+const Point3& ObjectNormal(const ObjectBuffers& b, std::int32_t local)
+{
+    const auto total = static_cast<std::int64_t>(b.normals.size());
+    return b.normals[static_cast<std::size_t>(FileIndex(local, b.normalBase, total, b.borrowedNormals))];
+}
+const TexCoord& ObjectTexCoord(const ObjectBuffers& b, std::int32_t local)
+{
+    const auto total = static_cast<std::int64_t>(b.texCoords.size());
+    return b.texCoords[static_cast<std::size_t>(FileIndex(local, b.texBase, total, b.borrowedTexCoords))];
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The geometry of the OBJ file being read: every position, normal and texture coordinate of the
+// file (compact), and the faces and edges of the object being read; plus the object-name table.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct Point3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+struct TexCoord {
+    double u = 0.0;
+    double v = 0.0;
+};
+
+// Indices are global over the file and counted from 1, relative ones already resolved. A missing
+// (or unusable) texture or normal index is -1; a vertex index that names no record read so far is
+// kept as written when it lies beyond them, and is 0 otherwise.
+struct Corner {
+    std::int32_t vertex = 0;
+    std::int32_t texture = -1;
+    std::int32_t normal = -1;
+};
+
+struct Face {
+    std::int32_t material = 0;
+    Corner corners[3];
+};
+
+struct Edge {
+    std::int32_t first = 0; // global vertex indices, in the order the face met them
+    std::int32_t second = 0;
+};
+
+struct Bounds {
+    Point3 max{-1000000.0, -1000000.0, -1000000.0};
+    Point3 min{1000000.0, 1000000.0, 1000000.0};
+};
+
+// Records of earlier objects that the current object's faces use. They get the object-local
+// indices after the object's own records, in the order of first use.
+struct BorrowedRecords {
+    std::vector<std::int32_t> globals; // global index (from 1) of each borrowed record, in order
+    std::vector<std::int32_t> slotOf;  // per record of the file: 1 + its place in globals, or 0
+};
+
+struct ObjectBuffers {
+    // the whole file so far
+    std::vector<Point3> vertices;
+    std::vector<Point3> normals;
+    std::vector<TexCoord> texCoords;
+    // records of the file that came before the current object
+    std::int64_t vertexBase = 0;
+    std::int64_t normalBase = 0;
+    std::int64_t texBase = 0;
+    // the current object
+    std::vector<Face> faces;
+    std::vector<Edge> edges;
+    std::int64_t normalFaceCount = 0;
+    std::int64_t texFaceCount = 0;
+    BorrowedRecords borrowedVertices;
+    BorrowedRecords borrowedNormals;
+    BorrowedRecords borrowedTexCoords;
+    // neighbour lists: every recorded edge hangs in the chain of its lower object-local end
+    std::vector<std::int32_t> firstEdgeOfLow; // per object-local vertex: an edge index, or -1
+    std::vector<std::int32_t> nextEdgeOfLow;  // per edge: the next edge of the same lower end, or -1
+    std::vector<std::int32_t> edgeHigh;       // per edge: its higher object-local end
+    std::vector<Corner> cornerScratch;        // one face statement's corners, reused
+};
+
+struct GroupNameTable {
+    std::vector<std::string> names;  // slot i: the name of the i-th object of the file
+    std::int32_t current = 0;        // the slot of the object being read
+    bool currentNamed = false;       // a g statement has named the current object
+    std::string objectStatementName; // the last o statement since the previous object ended
+    bool hasObjectStatementName = false;
+    bool previousHadFaces = true; // the object before the current one had faces
+    std::unordered_map<std::string, std::vector<std::int32_t>> slotsByName; // finished slots only
+};
+
+// Handler of v: appends a position and widens bounds by it.
+void AddVertex(ObjectBuffers& buffers, std::string_view rest, Bounds& bounds);
+// Handler of vn.
+void AddNormal(ObjectBuffers& buffers, std::string_view rest);
+// Handler of vt.
+void AddTexCoord(ObjectBuffers& buffers, std::string_view rest);
+// Widens bounds by one position (strict comparisons, each corner on its own).
+void UpdateBounds(const Point3& point, Bounds& bounds);
+// Handler of g: sanitises and validates rest in place, reports it, makes it unique and stores it
+// in slot current.
+void SetGroupName(GroupNameTable& groups, std::string& rest);
+// Handler of o: remembers the name for the current object, should no g statement name it.
+void SetObjectStatementName(GroupNameTable& groups, std::string_view rest);
+// Appends one "a" per earlier slot, in ascending order, whose name equals the name so far.
+void MakeUniqueGroupName(std::string& name, const GroupNameTable& groups);
+// A leading "_" for names POV-Ray would refuse (empty, leading digit, reserved); a trailing "_"
+// for names that would clash with a texture identifier.
+void MakeValidObjectName(std::string& name);
+// Gives the current object its final name (a name for an object that no g statement named) and
+// returns it.
+const std::string& SettleObjectName(GroupNameTable& groups);
+// Moves to the next slot after the current object has been written.
+void AdvanceGroupSlot(GroupNameTable& groups, bool objectHadFaces);
+// Empties the per-object arrays (storage kept) and moves the bases to the end of the file so far.
+void ResetForNextObject(ObjectBuffers& buffers);
+
+// Object-local index of a global record index (from 1), or -1 when it names no record that the
+// object owns or has borrowed.
+std::int32_t LocalIndex(std::int64_t global, std::int64_t base, std::int64_t total,
+                        const BorrowedRecords& borrowed);
+// Lends the record to the object when it belongs to an earlier object and is not yet borrowed.
+void BorrowRecord(std::int64_t global, std::int64_t base, std::int64_t total, BorrowedRecords& borrowed);
+// File index (from 0) of an object-local index, which must be valid.
+std::int64_t FileIndex(std::int32_t local, std::int64_t base, std::int64_t total,
+                       const BorrowedRecords& borrowed);
+
+inline std::int64_t OwnVertexCount(const ObjectBuffers& b)
+{
+    return static_cast<std::int64_t>(b.vertices.size()) - b.vertexBase;
+}
+inline std::int64_t OwnNormalCount(const ObjectBuffers& b)
+{
+    return static_cast<std::int64_t>(b.normals.size()) - b.normalBase;
+}
+inline std::int64_t OwnTexCoordCount(const ObjectBuffers& b)
+{
+    return static_cast<std::int64_t>(b.texCoords.size()) - b.texBase;
+}
+// Own records plus borrowed ones: the object's lists in the writers.
+inline std::int64_t ObjectVertexCount(const ObjectBuffers& b)
+{
+    return OwnVertexCount(b) + static_cast<std::int64_t>(b.borrowedVertices.globals.size());
+}
+inline std::int64_t ObjectNormalCount(const ObjectBuffers& b)
+{
+    return OwnNormalCount(b) + static_cast<std::int64_t>(b.borrowedNormals.globals.size());
+}
+inline std::int64_t ObjectTexCoordCount(const ObjectBuffers& b)
+{
+    return OwnTexCoordCount(b) + static_cast<std::int64_t>(b.borrowedTexCoords.globals.size());
+}
+std::int32_t LocalVertex(const ObjectBuffers& b, std::int32_t global);
+std::int32_t LocalNormal(const ObjectBuffers& b, std::int32_t global);
+std::int32_t LocalTexCoord(const ObjectBuffers& b, std::int32_t global);
+const Point3& ObjectVertex(const ObjectBuffers& b, std::int32_t local);
+const Point3& ObjectNormal(const ObjectBuffers& b, std::int32_t local);
+const TexCoord& ObjectTexCoord(const ObjectBuffers& b, std::int32_t local);

@@ -1,0 +1,47 @@
+#pragma once
+// Character classes, number reading and the small text helpers shared by the OBJ and MTL readers.
+#include <string>
+#include <string_view>
+
+#include "obj/object_buffers.h"
+
+constexpr bool IsAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+constexpr bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr char FoldLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The longest leading decimal number of text (after white space), or 0.0 when there is none or
+// it lies beyond the range of a double.
+double ReadNumber(std::string_view text);
+
+// Ends line at its first line feed, then at its first carriage return.
+void StripLineEnd(std::string_view& line);
+// keyword: the leading run of non-white-space; rest: what follows the white space behind it.
+void SplitStatement(std::string_view source, std::string_view& keyword, std::string_view& rest);
+// x and y from the first two tokens, z from the leading number of what follows them.
+void ParseVector3(std::string_view text, Point3& point);
+// u from the first token, v from the leading number of what follows it.
+void ParseTexCoord(std::string_view text, TexCoord& tc);
+// Replaces every byte that is not an ASCII letter or digit by '_', keeping the length.
+void SanitizeName(std::string& name);
+// Cuts name at its last dot; ext gets the text after it (always set), imageKeyword the POV-Ray
+// image keyword for it (the extension in lower case), set only when name holds a dot.
+void SplitExtension(std::string& name, std::string& ext, std::string& imageKeyword);
+// True when the text after the last dot of name is "obj" in any letter case.
+bool HasObjExtension(std::string_view name);
+// Folds ext to lower case in place and tells whether it is one of the seven POV-Ray image types.
+bool IsPovImageType(std::string& ext);
+// Length of (x, y, z).
+double VectorLength(const Point3& point);

@@ -1,0 +1,212 @@
+#include "output/mesh2.h"
+
+#include <cmath>
+#include <vector>
+
+#include "obj/faces.h"
+#include "output/written_faces.h"
+
+namespace {
+// Entry separator of the wrapped lists: groupSize entries to a line, the count on its own line.
+void AppendSeparator(std::string& out, std::int64_t i, int groupSize)
+{
+    if (i > 0) out += ',';
+    out += (i % groupSize == 0) ? "\n        " : " ";
+}
+
+void AppendListHead(std::string& out, const char* head, std::int64_t count)
+{
+    out += head;
+    AppendInt(out, count);
+    out += ',';
+}
+
+void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    out += '<';
+    AppendInt(out, a);
+    out += ", ";
+    AppendInt(out, b);
+    out += ", ";
+    AppendInt(out, c);
+    out += '>';
+}
+
+// Unit normal of the triangle's plane, for faces that lack normals among faces that have them.
+Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2)
+{
+    const double e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
+    const double e2x = p2.x - p0.x, e2y = p2.y - p0.y, e2z = p2.z - p0.z;
+    const Point3 c{e1y * e2z - e1z * e2y, e1z * e2x - e1x * e2z, e1x * e2y - e1y * e2x};
+    const double length = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    if (length == 0.0 || !std::isfinite(length)) return Point3{0.0, 0.0, 1.0};
+    return Point3{c.x / length, c.y / length, c.z / length};
+}
+
+struct WrittenFaces {
+    std::vector<std::uint32_t> faces; // indices into buffers.faces, in stored order
+    std::int64_t withNormals = 0;
+    std::int64_t withTexCoords = 0;
+};
+
+WrittenFaces SelectFaces(const ObjectBuffers& buffers, const std::string& name)
+{
+    WrittenFaces written;
+    std::int64_t leftOut = 0;
+    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
+        const Face& face = buffers.faces[f];
+        if (!HasValidVertices(buffers, face)) {
+            ++leftOut;
+            continue;
+        }
+        written.faces.push_back(static_cast<std::uint32_t>(f));
+        written.withNormals += HasAllNormals(face);
+        written.withTexCoords += HasAllTexCoords(face);
+    }
+    ReportLeftOutFaces(name, leftOut);
+    return written;
+}
+
+void AppendNormalList(OutputFile& include, const ObjectBuffers& buffers, const WrittenFaces& written)
+{
+    std::string& out = include.pending;
+    if (written.withNormals == 0) return; // normal_vectors without normal_indices do not parse
+    const std::int64_t own = ObjectNormalCount(buffers);
+    const std::int64_t extra = static_cast<std::int64_t>(written.faces.size()) - written.withNormals;
+    AppendListHead(out, "    normal_vectors {\n        ", own + extra);
+    std::int64_t i = 0;
+    for (; i < own; ++i) {
+        AppendSeparator(out, i, 3);
+        const Point3& n = ObjectNormal(buffers, static_cast<std::int32_t>(i));
+        AppendVector8_5(out, n.x, n.y, n.z);
+        FlushIfFull(include);
+    }
+    for (const std::uint32_t f : written.faces) {
+        const Face& face = buffers.faces[f];
+        if (HasAllNormals(face)) continue;
+        const Point3 n = GeometricNormal(ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
+                                         ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
+                                         ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
+        AppendSeparator(out, i++, 3);
+        AppendVector8_5(out, n.x, n.y, n.z);
+    }
+    out += "\n    }\n\n";
+}
+
+void AppendUvList(OutputFile& include, const ObjectBuffers& buffers, const WrittenFaces& written)
+{
+    std::string& out = include.pending;
+    if (written.withTexCoords == 0) return; // uv_vectors without uv_indices do not parse
+    const std::int64_t own = ObjectTexCoordCount(buffers);
+    const bool padded = written.withTexCoords < static_cast<std::int64_t>(written.faces.size());
+    AppendListHead(out, "    uv_vectors {\n        ", own + (padded ? 1 : 0));
+    for (std::int64_t i = 0; i < own; ++i) {
+        AppendSeparator(out, i, 4);
+        const TexCoord& tc = ObjectTexCoord(buffers, static_cast<std::int32_t>(i));
+        out += '<';
+        AppendFixed(out, tc.u, 8, 5);
+        out += ", ";
+        AppendFixed(out, tc.v, 8, 5);
+        out += '>';
+        FlushIfFull(include);
+    }
+    if (padded) { // the one UV of the faces that have none
+        AppendSeparator(out, own, 4);
+        out += "< 0.00000,  0.00000>";
+    }
+    out += "\n    }\n";
+}
+
+void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const WrittenFaces& written)
+{
+    std::string& out = include.pending;
+    const auto count = static_cast<std::int64_t>(written.faces.size());
+    AppendListHead(out, "\n    face_indices {\n        ", count);
+    for (std::int64_t i = 0; i < count; ++i) {
+        const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
+        AppendSeparator(out, i, 4);
+        AppendIndexTriple(out, LocalVertex(buffers, face.corners[0].vertex),
+                          LocalVertex(buffers, face.corners[1].vertex),
+                          LocalVertex(buffers, face.corners[2].vertex));
+        out += ", ";
+        AppendInt(out, face.material);
+        FlushIfFull(include);
+    }
+    out += "\n    }\n";
+    if (written.withNormals > 0) {
+        std::int64_t extra = ObjectNormalCount(buffers);
+        AppendListHead(out, "\n    normal_indices {\n        ", count);
+        for (std::int64_t i = 0; i < count; ++i) {
+            const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
+            AppendSeparator(out, i, 4);
+            if (HasAllNormals(face)) {
+                AppendIndexTriple(out, LocalNormal(buffers, face.corners[0].normal),
+                                  LocalNormal(buffers, face.corners[1].normal),
+                                  LocalNormal(buffers, face.corners[2].normal));
+            } else {
+                AppendIndexTriple(out, extra, extra, extra);
+                ++extra;
+            }
+            FlushIfFull(include);
+        }
+        out += "\n    }\n";
+    }
+    if (written.withTexCoords > 0) {
+        const std::int64_t none = ObjectTexCoordCount(buffers);
+        AppendListHead(out, "\n    uv_indices {\n        ", count);
+        for (std::int64_t i = 0; i < count; ++i) {
+            const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
+            AppendSeparator(out, i, 4);
+            if (HasAllTexCoords(face)) {
+                AppendIndexTriple(out, LocalTexCoord(buffers, face.corners[0].texture),
+                                  LocalTexCoord(buffers, face.corners[1].texture),
+                                  LocalTexCoord(buffers, face.corners[2].texture));
+            } else {
+                AppendIndexTriple(out, none, none, none);
+            }
+            FlushIfFull(include);
+        }
+        out += "\n    }\n";
+    }
+}
+} // namespace
+
+void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
+                      const MaterialTable& table)
+{
+    const WrittenFaces written = SelectFaces(buffers, name);
+    std::string& out = include.pending;
+    out += "\n#declare ";
+    out += name;
+    out += " =\n";
+    if (written.faces.empty()) { // POV-Ray refuses a mesh2 without faces
+        out += "union {\n}\n\n";
+        FlushIfFull(include);
+        return;
+    }
+    out += "mesh2 {\n";
+    const std::int64_t vertexCount = ObjectVertexCount(buffers);
+    AppendListHead(out, "    vertex_vectors {\n        ", vertexCount);
+    for (std::int64_t i = 0; i < vertexCount; ++i) {
+        AppendSeparator(out, i, 3);
+        const Point3& p = ObjectVertex(buffers, static_cast<std::int32_t>(i));
+        AppendVector8_5(out, p.x, p.y, p.z);
+        FlushIfFull(include);
+    }
+    out += "\n    }\n\n";
+    AppendNormalList(include, buffers, written);
+    AppendUvList(include, buffers, written);
+    out += "\n    texture_list {\n        ";
+    AppendInt(out, static_cast<std::int64_t>(table.entries.size()));
+    out += ",\n";
+    for (std::size_t t = 0; t < table.entries.size(); ++t) {
+        out += t == 0 ? "        " : ",\n        ";
+        out += "texture { ";
+        out += table.entries[t].name;
+        out += "_texture }";
+    }
+    out += "\n    }\n";
+    AppendIndexLists(include, buffers, written);
+    out += "    uv_mapping\n}\n\n";
+    FlushIfFull(include);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// One finished object as a mesh2 with vertex, normal and UV lists, for UV-mapped textures.
+#include <string>
+
+#include "material/materials.h"
+#include "obj/object_buffers.h"
+#include "output/text_out.h"
+
+// Writes the declaration of name into the mesh include; the texture list is the whole table.
+void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
+                      const MaterialTable& table);

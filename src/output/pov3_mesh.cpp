@@ -1,0 +1,154 @@
+#include "output/pov3_mesh.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "obj/faces.h"
+#include "output/written_faces.h"
+
+namespace {
+// Every record's "<x, y, z>" text, formatted once per object however many faces use it, with
+// the coordinates that POV-Ray reads back from it.
+struct VectorTexts {
+    std::string text;
+    std::vector<std::size_t> offsets; // record i spans offsets[i] .. offsets[i + 1]
+    std::vector<Point3> written;
+};
+
+void AppendRecordText(VectorTexts& texts, const Point3& p)
+{
+    AppendVector8_5(texts.text, p.x, p.y, p.z);
+    texts.offsets.push_back(texts.text.size());
+}
+
+std::string_view TextOf(const VectorTexts& texts, std::int32_t local)
+{
+    const auto i = static_cast<std::size_t>(local);
+    return std::string_view(texts.text).substr(texts.offsets[i], texts.offsets[i + 1] - texts.offsets[i]);
+}
+
+VectorTexts VertexTexts(const ObjectBuffers& buffers)
+{
+    VectorTexts texts;
+    const auto count = static_cast<std::int32_t>(ObjectVertexCount(buffers));
+    texts.offsets.push_back(0);
+    texts.written.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Point3& p = ObjectVertex(buffers, i);
+        AppendRecordText(texts, p);
+        texts.written.push_back(Point3{WrittenValue(p.x, 5), WrittenValue(p.y, 5), WrittenValue(p.z, 5)});
+    }
+    return texts;
+}
+
+VectorTexts NormalTexts(const ObjectBuffers& buffers)
+{
+    VectorTexts texts;
+    const auto count = static_cast<std::int32_t>(ObjectNormalCount(buffers));
+    texts.offsets.push_back(0);
+    for (std::int32_t i = 0; i < count; ++i) AppendRecordText(texts, ObjectNormal(buffers, i));
+    return texts;
+}
+
+void AppendTriangle(std::string& out, const ObjectBuffers& buffers, const Face& face,
+                    const VectorTexts& vertices, const VectorTexts& normals, bool inUnion)
+{
+    if (inUnion) out += "    ";
+    const bool smooth = HasAllNormals(face);
+    out += smooth ? "    smooth_triangle { " : "    triangle { ";
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) out += ", ";
+        out += TextOf(vertices, LocalVertex(buffers, face.corners[k].vertex));
+        if (smooth) {
+            out += ", ";
+            out += TextOf(normals, LocalNormal(buffers, face.corners[k].normal));
+        }
+    }
+    out += " }\n";
+}
+} // namespace
+
+void WritePov3Object(OutputFile& include, const std::string& name, ObjectBuffers& buffers,
+                     const MaterialTable& table)
+{
+    std::fprintf(stderr,
+                 "\nPrinting object %s: %lld faces, %lld groupverts, %lld groupnorms, %lld texcoords\n",
+                 name.c_str(), static_cast<long long>(buffers.faces.size()),
+                 static_cast<long long>(ObjectVertexCount(buffers)),
+                 static_cast<long long>(ObjectNormalCount(buffers)),
+                 static_cast<long long>(ObjectTexCoordCount(buffers)));
+    const auto materialCount = static_cast<std::int32_t>(table.entries.size());
+    std::vector<std::int64_t> usedFaces(static_cast<std::size_t>(materialCount > 0 ? materialCount : 1), 0);
+    for (Face& face : buffers.faces) {
+        if (face.material < 0 || face.material >= materialCount) face.material = 0;
+        ++usedFaces[static_cast<std::size_t>(face.material)];
+    }
+    int used = 0;
+    for (const std::int64_t n : usedFaces) used += n > 0;
+    std::fprintf(stderr, "Textures used: %d\n", used);
+
+    const VectorTexts vertices = VertexTexts(buffers);
+    const VectorTexts normals = NormalTexts(buffers);
+    // Group the faces that POV-Ray will keep by material, each group in stored order.
+    std::vector<std::int64_t> groupStart(usedFaces.size() + 1, 0);
+    std::vector<std::uint32_t> kept;
+    std::vector<char> keep(buffers.faces.size(), 0);
+    std::int64_t leftOut = 0;
+    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
+        const Face& face = buffers.faces[f];
+        if (!HasValidVertices(buffers, face)) {
+            ++leftOut;
+            continue;
+        }
+        const Point3& p1 =
+            vertices.written[static_cast<std::size_t>(LocalVertex(buffers, face.corners[0].vertex))];
+        const Point3& p2 =
+            vertices.written[static_cast<std::size_t>(LocalVertex(buffers, face.corners[1].vertex))];
+        const Point3& p3 =
+            vertices.written[static_cast<std::size_t>(LocalVertex(buffers, face.corners[2].vertex))];
+        if (IsDegenerate(p1, p2, p3)) continue;
+        keep[f] = 1;
+        ++groupStart[static_cast<std::size_t>(face.material) + 1];
+    }
+    ReportLeftOutFaces(name, leftOut);
+    int meshes = 0;
+    for (std::size_t m = 0; m < usedFaces.size(); ++m) {
+        meshes += groupStart[m + 1] > 0;
+        groupStart[m + 1] += groupStart[m];
+    }
+    kept.resize(static_cast<std::size_t>(groupStart.back()));
+    std::vector<std::int64_t> fill(groupStart.begin(), groupStart.end() - 1);
+    for (std::size_t f = 0; f < buffers.faces.size(); ++f)
+        if (keep[f])
+            kept[static_cast<std::size_t>(fill[static_cast<std::size_t>(buffers.faces[f].material)]++)] =
+                static_cast<std::uint32_t>(f);
+
+    std::string& out = include.pending;
+    out += "\n#declare ";
+    out += name;
+    out += " =\n";
+    if (meshes == 0) { // POV-Ray refuses a mesh without triangles
+        out += "union {\n}\n\n";
+        FlushIfFull(include);
+        return;
+    }
+    const bool inUnion = meshes > 1;
+    if (inUnion) out += "union {\n";
+    for (std::size_t m = 0; m < usedFaces.size(); ++m) {
+        if (groupStart[m] == groupStart[m + 1]) continue;
+        out += inUnion ? "    mesh {\n" : "mesh {\n";
+        for (std::int64_t k = groupStart[m]; k < groupStart[m + 1]; ++k) {
+            AppendTriangle(out, buffers, buffers.faces[kept[static_cast<std::size_t>(k)]], vertices, normals,
+                           inUnion);
+            FlushIfFull(include);
+        }
+        out += '\n';
+        if (inUnion) out += "    ";
+        out += "    texture { ";
+        if (!table.entries.empty()) out += table.entries[m].name;
+        out += "_texture }\n";
+        if (inUnion) out += "    }\n";
+    }
+    out += "}\n\n";
+    FlushIfFull(include);
+}

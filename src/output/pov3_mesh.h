@@ -1,0 +1,12 @@
+#pragma once
+// One finished object as POV-Ray 3 meshes, one per material, in the mesh include.
+#include <string>
+
+#include "material/materials.h"
+#include "obj/object_buffers.h"
+#include "output/text_out.h"
+
+// Writes the declaration of name; a face whose material lies outside the table is made a face
+// of material 0. Prints the object's counts and the materials used on standard error.
+void WritePov3Object(OutputFile& include, const std::string& name, ObjectBuffers& buffers,
+                     const MaterialTable& table);

@@ -1,0 +1,12 @@
+#pragma once
+// The scene file that renders the converted model at once.
+#include <string>
+
+#include "obj/object_buffers.h"
+#include "output/text_out.h"
+
+// Contact address on the scene's comment head.
+constexpr const char* ContactAddress = "meshferry@example.org";
+
+// Writes the whole scene: head, includes, a camera framing bounds, sky, light, floor, the model.
+void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds);

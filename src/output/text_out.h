@@ -1,0 +1,34 @@
+#pragma once
+// Buffered output files and printf-exact, locale-free number formatting.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+constexpr std::size_t FlushThreshold = 256 * 1024;
+
+struct OutputFile {
+    std::FILE* file = nullptr;
+    std::string path;
+    std::string pending; // text not yet handed to fwrite
+    bool writeFailed = false;
+};
+
+// Creates (or empties) path for writing; false, with nothing reported, when it cannot be created.
+bool OpenOutput(OutputFile& out, const std::string& path);
+// Hands the pending text to the file once it has grown past FlushThreshold.
+void FlushIfFull(OutputFile& out);
+// Writes what is pending and closes the file; on any failure prints the "Can't write" line and
+// returns false. Safe to call on a file that was never opened (returns true, prints nothing).
+bool CloseOutput(OutputFile& out);
+
+// Same bytes as printf("%*.*f", width, precision, value); a negative width left-aligns ("%-10.5f").
+void AppendFixed(std::string& out, double value, int width, int precision);
+// Same bytes as printf("%ld", value).
+void AppendInt(std::string& out, std::int64_t value);
+inline void AppendText(std::string& out, std::string_view text)
+{
+    out.append(text);
+}
+// Appends "<x, y, z>" with each coordinate as "%8.5f".
+void AppendVector8_5(std::string& out, double x, double y, double z);
