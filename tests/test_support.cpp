@@ -66,6 +66,9 @@ RunResult RunShell(const std::filesystem::path& dir, const std::string& command)
 RunResult RunMeshferry(const std::filesystem::path& dir, const std::vector<std::string>& arguments)
 {
     std::string command = Quote(BinaryPath.string());
-    for (const std::string& argument : arguments) command += " " + Quote(argument);
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += Quote(argument);
+    }
     return RunShell(dir, command);
 }

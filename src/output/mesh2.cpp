@@ -40,7 +40,8 @@ Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2)
     const Point3 c{e1y * e2z - e1z * e2y, e1z * e2x - e1x * e2z, e1x * e2y - e1y * e2x};
     const double length = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
     if (length == 0.0 || !std::isfinite(length)) return Point3{0.0, 0.0, 1.0};
-    return Point3{c.x / length, c.y / length, c.z / length};
+    // adding 0.0 turns a negative zero into a plain one, which reads better in the list
+    return Point3{c.x / length + 0.0, c.y / length + 0.0, c.z / length + 0.0};
 }
 
 struct WrittenFaces {

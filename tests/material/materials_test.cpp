@@ -1,0 +1,135 @@
+#include "material/materials.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+class MaterialLibraryTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    // Reads text as an MTL library into table.
+    void Read(const std::string& text, MaterialTable& table)
+    {
+        WriteWhole(dir / "lib.mtl", text);
+        ReadMaterialLibrary((dir / "lib.mtl").string(), table);
+    }
+    std::filesystem::path dir = UniqueTempDir();
+};
+
+TEST_F(MaterialLibraryTest, PropertiesApplyToTheLastEntry)
+{
+    MaterialTable table;
+    Read("Kd 0.1 0.1 0.1\n" // nothing to apply to yet
+         "newmtl skin\nKd 0.8 0.6 0.5\nmap_Kd skin.tga\nNs 50 60\nKa 0.1 0.2\nKs 1 2 3 4\n"
+         "newmtl Skin Tone.1\nmap_Kd -s 2 2 1 My Maps/skin.tga\nmap_Bump bump.png\nKd 1 0\n"
+         "map_kd ignored.png\nKD 9 9 9\n  Kd 7 7 7\nbump ignored.png\n"
+         "newmtl skin \nKd 0.3 0.3 0.3", // trailing blank in the name; no line end on the last line
+         table);
+    ASSERT_EQ(table.entries.size(), 3U);
+    const Material& skin = table.entries[0];
+    EXPECT_EQ(skin.name, "skin");
+    EXPECT_EQ(skin.kd.x, 0.8);
+    EXPECT_EQ(skin.kd.z, 0.5);
+    EXPECT_EQ(skin.mapKd, "skin.tga");
+    EXPECT_EQ(skin.mapBump, "");
+    EXPECT_EQ(skin.ns, 50.0);
+    EXPECT_EQ(skin.ka.y, 0.2);
+    EXPECT_EQ(skin.ka.z, 0.0);
+    EXPECT_EQ(skin.ks.z, 3.0);
+    const Material& tone = table.entries[1];
+    EXPECT_EQ(tone.name, "Skin_Tone_1");
+    EXPECT_EQ(tone.mapKd, "-s 2 2 1 My Maps/skin.tga");
+    EXPECT_EQ(tone.mapBump, "bump.png");
+    EXPECT_EQ(tone.kd.x, 1.0);
+    EXPECT_EQ(tone.kd.y, 0.0);
+    EXPECT_EQ(table.entries[2].name, "skin_");
+    EXPECT_EQ(table.entries[2].kd.x, 0.3); // the last line counts although it has no line end
+}
+
+TEST_F(MaterialLibraryTest, SecondLibraryAndPlaceholdersShareTheLastEntryRule)
+{
+    MaterialTable table;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FindOrAddMaterial("eyes", table), 0);
+    Read("Kd 0.2 0.3 0.4\nnewmtl eyes\nKd 0 0 0\n", table);
+    EXPECT_EQ(FindOrAddMaterial("eyes", table), 0); // the placeholder came first and stays the answer
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Dummy texture 'eyes' (0)\n");
+    ASSERT_EQ(table.entries.size(), 2U);
+    EXPECT_EQ(table.entries[0].kd.x, 0.2);
+    Read("Ns 7\n", table);
+    EXPECT_EQ(table.entries[1].ns, 7.0);
+}
+
+TEST_F(MaterialLibraryTest, ByteOrderMarkAndCrLfAndLongLines)
+{
+    MaterialTable table;
+    Read("\xEF\xBB\xBFnewmtl a\r\nmap_Kd " + std::string(5000, 'm') + ".png\r\nnewmtl b\r\n", table);
+    ASSERT_EQ(table.entries.size(), 2U);
+    EXPECT_EQ(table.entries[0].name, "a");
+    EXPECT_EQ(table.entries[0].mapKd.size(), 5004U);
+}
+
+TEST_F(MaterialLibraryTest, OnlyRegularFilesAreRead)
+{
+    MaterialTable table;
+    ReadMaterialLibrary(dir.string(), table);
+    ReadMaterialLibrary("/dev/zero", table);
+    ReadMaterialLibrary((dir / "missing.mtl").string(), table);
+    EXPECT_TRUE(table.entries.empty());
+}
+
+TEST(FindOrAddMaterial, PlaceholdersAndDuplicates)
+{
+    MaterialTable table;
+    AppendMaterial(table, "a");
+    AppendMaterial(table, "b");
+    AppendMaterial(table, "a");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FindOrAddMaterial("a", table), 0);
+    EXPECT_EQ(FindOrAddMaterial("eyes", table), 3);
+    EXPECT_EQ(FindOrAddMaterial("eyes", table), 3);
+    EXPECT_EQ(FindOrAddMaterial("", table), 4);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Dummy texture 'eyes' (3)\nDummy texture '' (4)\n");
+    const Material& eyes = table.entries[3];
+    EXPECT_EQ(eyes.kd.x, 1.0);
+    EXPECT_EQ(eyes.kd.y, 1.0);
+    EXPECT_EQ(eyes.ks.x, 0.0);
+    EXPECT_EQ(eyes.mapKd, "");
+}
+
+TEST(FindOrAddMaterial, TableHasNoFixedCapacity)
+{
+    MaterialTable table;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(FindOrAddMaterial(std::string("m").append(std::to_string(i)), table), i);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FindOrAddMaterial("m150", table), 150);
+}
+
+TEST(MakeMaterialName, TextureIdentifierParses)
+{
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    const Case cases[] = {{"skin", "skin"},
+                          {"Skin Tone.1", "Skin_Tone_1"},
+                          {"interior", "_interior"},
+                          {"1st", "_1st"},
+                          {"", ""},
+                          {std::string(300, 'n'), std::string(247, 'n')},
+                          {"gl\xC3\xA4s", "gl__s"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = c.name;
+        MakeMaterialName(name);
+        EXPECT_EQ(name, c.expected);
+    }
+}

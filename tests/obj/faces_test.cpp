@@ -1,0 +1,175 @@
+#include "obj/faces.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+ObjectBuffers WithRecords(int vertices, int normals, int texCoords)
+{
+    ObjectBuffers buffers;
+    Bounds bounds;
+    for (int i = 0; i < vertices; ++i) AddVertex(buffers, "0 0 0", bounds);
+    for (int i = 0; i < normals; ++i) AddNormal(buffers, "0 0 1");
+    for (int i = 0; i < texCoords; ++i) AddTexCoord(buffers, "0 0");
+    return buffers;
+}
+
+std::vector<std::pair<int, int>> EdgesOf(const ObjectBuffers& buffers)
+{
+    std::vector<std::pair<int, int>> edges;
+    for (const Edge& e : buffers.edges) edges.emplace_back(e.first, e.second);
+    return edges;
+}
+} // namespace
+
+TEST(ParseCornerToken, CountsFieldsAndDigitRuns)
+{
+    struct Case {
+        const char* token;
+        int fieldCount;
+        std::vector<std::int64_t> numbers;
+    };
+    const Case cases[] = {{"7", 1, {7}},           {"7/3", 2, {7, 3}},
+                          {"7/", 2, {7}},          {"7//5", 3, {7, 5}},
+                          {"7/3/5", 3, {7, 3, 5}}, {"7/3/", 3, {7, 3}},
+                          {"007", 1, {7}},         {"-1/-2/-3", 3, {-1, -2, -3}},
+                          {"///", 4, {}},          {"+5", 1, {5}},
+                          {"1.5", 1, {1, 5}},      {"--", 1, {}},
+                          {"a7b", 1, {7}},         {"99999999999", 1, {2147483647}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        CornerToken parsed;
+        ParseCornerToken(c.token, parsed);
+        EXPECT_EQ(parsed.fieldCount, c.fieldCount);
+        ASSERT_EQ(parsed.numberCount, static_cast<int>(c.numbers.size()));
+        for (std::size_t k = 0; k < c.numbers.size() && k < 3; ++k)
+            EXPECT_EQ(parsed.numbers[k], c.numbers[k]);
+    }
+}
+
+TEST(ParseFaceStatement, CornerFormsGiveTextureAndNormalIndices)
+{
+    struct Case {
+        const char* rest;
+        Corner first; // the statement's first corner
+        std::int64_t normalFaces;
+        std::int64_t texFaces;
+    };
+    const Case cases[] = {
+        {"1 2 3", {1, -1, -1}, 0, 0},
+        {"1/ 2/ 3/", {1, -1, -1}, 0, 0},
+        {"1/1 2/2 3/3", {1, 1, -1}, 0, 1},
+        {"1// 2// 3//", {1, -1, -1}, 0, 0},
+        {"1//1 2//2 3//3", {1, -1, 1}, 1, 0},
+        {"1/1/1 2/2/2 3/3/3", {1, 1, 1}, 1, 1},
+        {"1/3/ 2/2/ 3/1/", {1, -1, 3}, 1, 0}, // three fields and two numbers: vertex and normal
+        {"1/1/1 2/2 3/3/3", {1, 1, 1}, 0, 1},
+        {"-3/-3/-3 -2/-2/-2 -1/-1/-1", {1, 1, 1}, 1, 1}, // relative: the most recent records
+        {"1/9/9 2/9/9 3/9/9", {1, -1, -1}, 0, 0},        // names no record read so far: missing
+        {"1/0/0 2/0/0 3/0/0", {1, -1, -1}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        ObjectBuffers buffers = WithRecords(3, 3, 3);
+        ParseFaceStatement(c.rest, buffers, 4);
+        ASSERT_EQ(buffers.faces.size(), 1U);
+        const Face& face = buffers.faces[0];
+        EXPECT_EQ(face.material, 4);
+        EXPECT_EQ(face.corners[0].vertex, c.first.vertex);
+        EXPECT_EQ(face.corners[0].texture, c.first.texture);
+        EXPECT_EQ(face.corners[0].normal, c.first.normal);
+        EXPECT_EQ(buffers.normalFaceCount, c.normalFaces);
+        EXPECT_EQ(buffers.texFaceCount, c.texFaces);
+    }
+}
+
+TEST(ParseFaceStatement, PolygonBecomesFanWithEdgesBetweenConsecutiveCorners)
+{
+    ObjectBuffers buffers = WithRecords(4, 4, 4);
+    ParseFaceStatement("1/1/1 2/2/2 3/3/3 4/4/4", buffers, 0);
+    ASSERT_EQ(buffers.faces.size(), 2U);
+    EXPECT_EQ(buffers.faces[0].corners[2].vertex, 3);
+    EXPECT_EQ(buffers.faces[1].corners[0].vertex, 1);
+    EXPECT_EQ(buffers.faces[1].corners[1].vertex, 3);
+    EXPECT_EQ(buffers.faces[1].corners[2].vertex, 4);
+    EXPECT_EQ(buffers.normalFaceCount, 2);
+    EXPECT_EQ(buffers.texFaceCount, 2);
+    EXPECT_EQ(EdgesOf(buffers), (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}}));
+}
+
+TEST(ParseFaceStatement, FewerThanThreeCornersRecordNothing)
+{
+    for (const char* rest : {"1 2", "1", "", "   "}) {
+        ObjectBuffers buffers = WithRecords(3, 0, 0);
+        ParseFaceStatement(rest, buffers, 0);
+        EXPECT_TRUE(buffers.faces.empty()) << rest;
+        EXPECT_TRUE(buffers.edges.empty()) << rest;
+    }
+}
+
+TEST(ParseFaceStatement, TakesAFaceOfAnyLength)
+{
+    ObjectBuffers buffers = WithRecords(1000, 0, 0);
+    std::string rest;
+    for (int i = 1; i <= 1000; ++i) rest += std::to_string(i) + " ";
+    ParseFaceStatement(rest, buffers, 0);
+    EXPECT_EQ(buffers.faces.size(), 998U);
+    EXPECT_EQ(buffers.edges.size(), 999U);
+}
+
+TEST(RecordEdge, OncePerObjectInEitherDirection)
+{
+    ObjectBuffers buffers = WithRecords(4, 0, 0);
+    ParseFaceStatement("1 2 3", buffers, 0);
+    ParseFaceStatement("3 2 4", buffers, 0);
+    EXPECT_EQ(EdgesOf(buffers), (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {2, 4}}));
+    ObjectBuffers self = WithRecords(2, 0, 0);
+    ParseFaceStatement("1 1 2", self, 0);
+    EXPECT_EQ(EdgesOf(self), (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(self.faces.size(), 1U);
+}
+
+TEST(RecordEdge, ManyNeighboursOfOneVertex)
+{
+    ObjectBuffers buffers = WithRecords(10, 0, 0);
+    for (int k = 2; k <= 9; ++k) RecordEdge(buffers, 1, k);
+    for (int k = 9; k >= 2; --k) RecordEdge(buffers, k, 1);
+    EXPECT_EQ(buffers.edges.size(), 8U);
+}
+
+TEST(RecordEdge, ReportsEndsBeyondTheFileAndPassesOverNoVertex)
+{
+    struct Case {
+        const char* rest;
+        const char* message;
+        std::size_t edges;
+    };
+    const Case cases[] = {{"1 2 9", "Edge between 1 and 8, but only 3 vertices known.\n", 1},
+                          {"0 1 2", "", 1},
+                          {"-9 1 2", "", 1},
+                          {"5 5 1", "Edge between 4 and 0, but only 3 vertices known.\n", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        ObjectBuffers buffers = WithRecords(3, 0, 0);
+        testing::internal::CaptureStderr();
+        ParseFaceStatement(c.rest, buffers, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(buffers.edges.size(), c.edges);
+        EXPECT_EQ(buffers.faces.size(), 1U); // the triangle is stored all the same
+    }
+}
+
+TEST(RecordEdge, EdgesOfBorrowedVerticesAreRecorded)
+{
+    ObjectBuffers buffers = WithRecords(8, 0, 0);
+    ResetForNextObject(buffers);
+    Bounds bounds;
+    for (int i = 0; i < 3; ++i) AddVertex(buffers, "0 0 0", bounds);
+    ParseFaceStatement("1 2 3", buffers, 0); // a shared vertex pool: the first object's vertices
+    EXPECT_EQ(EdgesOf(buffers), (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}}));
+    EXPECT_EQ(LocalVertex(buffers, 1), 3);
+    ParseFaceStatement("-1 -2 -3", buffers, 0); // relative: the object's own last three
+    EXPECT_EQ(buffers.faces[1].corners[0].vertex, 11);
+    EXPECT_EQ(buffers.faces[1].corners[2].vertex, 9);
+}

@@ -1,0 +1,188 @@
+#include "obj/text_scan.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(ReadNumber, TakesLongestLeadingDecimal)
+{
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {{"1.5e2x", 150.0}, {".5", 0.5},     {"-3.", -3.0},  {"  +2", 2.0},  {"1e", 1.0},
+                          {"1e+", 1.0},      {"2E-1", 0.2},   {"x1", 0.0},    {"+-1", 0.0},   {"nan", 0.0},
+                          {"inf", 0.0},      {"-inf", 0.0},   {"", 0.0},      {"0x1p3", 0.0}, {"1e999", 0.0},
+                          {"-1e999", 0.0},   {"-.25", -0.25}, {"\t7\n", 7.0}, {"1.2.3", 1.2}, {".", 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadNumber(c.text), c.expected);
+    }
+}
+
+TEST(StripLineEnd, CutsAtFirstFeedThenFirstReturn)
+{
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {{"v 1 2 3\r\n", "v 1 2 3"},
+                          {"abc\rdef\n", "abc"},
+                          {"abc\ndef\r", "abc"},
+                          {"plain", "plain"},
+                          {"", ""},
+                          {"\n", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string_view line = c.text;
+        StripLineEnd(line);
+        EXPECT_EQ(line, c.expected);
+    }
+}
+
+TEST(SplitStatement, CutsKeywordAndRest)
+{
+    struct Case {
+        std::string source;
+        std::string keyword;
+        std::string rest;
+    };
+    const Case cases[] = {{"v 1 2 3", "v", "1 2 3"},
+                          {"v  \t 1 2 3  ", "v", "1 2 3  "},
+                          {"  v 1 2 3", "", "v 1 2 3"},
+                          {"#comment text", "#comment", "text"},
+                          {"usemtl", "usemtl", ""},
+                          {"", "", ""},
+                          {std::string(3000, 'k') + " " + std::string(3000, 'r'), std::string(3000, 'k'),
+                           std::string(3000, 'r')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.substr(0, 40));
+        std::string_view keyword;
+        std::string_view rest;
+        SplitStatement(c.source, keyword, rest);
+        EXPECT_EQ(keyword, c.keyword);
+        EXPECT_EQ(rest, c.rest);
+    }
+}
+
+TEST(ParseVector3, ReadsTwoTokensAndTheLeadingNumberOfTheRest)
+{
+    struct Case {
+        const char* text;
+        double x, y, z;
+    };
+    const Case cases[] = {{"1.5e2 -2 .5", 150.0, -2.0, 0.5}, {"1 2", 1.0, 2.0, 0.0},
+                          {"a 2 3", 0.0, 2.0, 3.0},          {"1 2 3abc", 1.0, 2.0, 3.0},
+                          {"1 2 3 4", 1.0, 2.0, 3.0},        {"  1 2 3", 0.0, 1.0, 2.0},
+                          {"1,2,3", 1.0, 0.0, 0.0},          {"", 0.0, 0.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Point3 p{9.0, 9.0, 9.0};
+        ParseVector3(c.text, p);
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.z, c.z);
+    }
+}
+
+TEST(ParseTexCoord, ReadsUAndLeadingNumberOfTheRest)
+{
+    TexCoord tc{9.0, 9.0};
+    ParseTexCoord("0.5 0.25 0.0", tc);
+    EXPECT_EQ(tc.u, 0.5);
+    EXPECT_EQ(tc.v, 0.25);
+    ParseTexCoord("0.5", tc);
+    EXPECT_EQ(tc.u, 0.5);
+    EXPECT_EQ(tc.v, 0.0);
+}
+
+TEST(SanitizeName, KeepsOnlyAsciiLettersAndDigits)
+{
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"my_group", "my_group"}, {"Body Part-1.L", "Body_Part_1_L"},        {"head ", "head_"},
+        {"caf\xC3\xA9", "caf__"}, {std::string("a\0b\tc\x7f", 6), "a_b_c_"}, {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = c.name;
+        SanitizeName(name);
+        EXPECT_EQ(name, c.expected);
+    }
+}
+
+TEST(SplitExtension, CutsAtLastDotAndGivesLowerCaseKeyword)
+{
+    struct Case {
+        const char* name;
+        const char* stem;
+        const char* ext;
+        const char* keyword; // "untouched" when the keyword must keep its old value
+    };
+    const Case cases[] = {{"tex.bmp", "tex", "bmp", "bmp"}, {"tex.BMP", "tex", "BMP", "bmp"},
+                          {"tex.png", "tex", "png", "png"}, {"tex.TGA", "tex", "TGA", "tga"},
+                          {"a.b.c", "a.b", "c", "c"},       {"dir.old/tex", "dir", "old/tex", "old/tex"},
+                          {"tex.", "tex", "", ""},          {"tex", "tex", "", "untouched"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = c.name;
+        std::string ext = "junk";
+        std::string keyword = "untouched";
+        SplitExtension(name, ext, keyword);
+        EXPECT_EQ(name, c.stem);
+        EXPECT_EQ(ext, c.ext);
+        EXPECT_EQ(keyword, c.keyword);
+    }
+}
+
+TEST(HasObjExtension, IsCaseBlindOnTextAfterLastDot)
+{
+    struct Case {
+        const char* name;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"MODEL.OBJ", true}, {"x.Obj", true},  {".obj", true},        {"a.obj.bak", false},
+        {"obj", false},      {"model", false}, {"model.obj ", false}, {"old.parts/model", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HasObjExtension(c.name), c.expected);
+    }
+}
+
+TEST(IsPovImageType, FoldsInPlaceThenTests)
+{
+    struct Case {
+        const char* ext;
+        bool expected;
+        const char* folded;
+    };
+    const Case cases[] = {{"PNG", true, "png"},    {"Jpg", false, "jpg"},  {"", false, ""},
+                          {"png ", false, "png "}, {"bmp", true, "bmp"},   {"Gif", true, "gif"},
+                          {"IFF", true, "iff"},    {"pgm", true, "pgm"},   {"PPM", true, "ppm"},
+                          {"tga", true, "tga"},    {"tiff", false, "tiff"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
+        std::string ext = c.ext;
+        EXPECT_EQ(IsPovImageType(ext), c.expected);
+        EXPECT_EQ(ext, c.folded);
+    }
+}
+
+TEST(IsPovImageType, AfterSplitExtensionTheKeywordIsTakenBeforeTheFold)
+{
+    std::string name = "tex.BMP";
+    std::string ext;
+    std::string keyword;
+    SplitExtension(name, ext, keyword);
+    EXPECT_TRUE(IsPovImageType(ext));
+    EXPECT_EQ(ext, "bmp");
+    EXPECT_EQ(keyword, "bmp");
+}
+
+TEST(VectorLength, IsEuclidean)
+{
+    EXPECT_EQ(VectorLength(Point3{3.0, 4.0, 0.0}), 5.0);
+    EXPECT_EQ(VectorLength(Point3{0.0, 0.0, 0.0}), 0.0);
+}

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+#include <string>
+
+#include "material/materials.h"
+#include "obj/faces.h"
+#include "output/mesh2.h"
+#include "output/pov3_mesh.h"
+#include "output/scene.h"
+#include "output/udo.h"
+
+namespace {
+// An object made by the statement handlers, as the conversion run would make it.
+struct Model {
+    ObjectBuffers buffers;
+    Bounds bounds;
+    MaterialTable table;
+};
+
+void Add(Model& model, const std::string& keyword, const std::string& rest, std::int32_t material = 0)
+{
+    if (keyword == "v") AddVertex(model.buffers, rest, model.bounds);
+    if (keyword == "vn") AddNormal(model.buffers, rest);
+    if (keyword == "vt") AddTexCoord(model.buffers, rest);
+    if (keyword == "f") ParseFaceStatement(rest, model.buffers, material);
+}
+
+Model Square(int materials)
+{
+    Model model;
+    for (const char* v : {"0 0 0", "1 0 0", "1 1 0", "0 1 0"}) Add(model, "v", v);
+    for (int m = 0; m < materials; ++m) AppendMaterial(model.table, "m" + std::to_string(m));
+    return model;
+}
+
+struct Written {
+    std::string text;
+    std::string err;
+};
+
+Written Pov3(Model& model, const std::string& name = "obj")
+{
+    OutputFile include;
+    testing::internal::CaptureStderr();
+    WritePov3Object(include, name, model.buffers, model.table);
+    return {include.pending, testing::internal::GetCapturedStderr()};
+}
+
+Written Mesh2(const Model& model, const std::string& name = "obj")
+{
+    OutputFile include;
+    testing::internal::CaptureStderr();
+    WriteMesh2Object(include, name, model.buffers, model.table);
+    return {include.pending, testing::internal::GetCapturedStderr()};
+}
+
+const char* const P0 = "< 0.00000,  0.00000,  0.00000>";
+const char* const P1 = "< 1.00000,  0.00000,  0.00000>";
+const char* const P2 = "< 1.00000,  1.00000,  0.00000>";
+const char* const P3 = "< 0.00000,  1.00000,  0.00000>";
+const char* const N0 = "< 0.00000,  0.00000,  1.00000>";
+} // namespace
+
+TEST(WritePov3Object, SingleMaterialIsOneMeshAtColumnZero)
+{
+    Model model = Square(1);
+    Add(model, "vn", "0 0 1");
+    Add(model, "vt", "0 0");
+    Add(model, "f", "1//1 2//1 3//1 4");
+    const Written w = Pov3(model);
+    EXPECT_EQ(w.err,
+              "\nPrinting object obj: 2 faces, 4 groupverts, 1 groupnorms, 1 texcoords\nTextures used: 1\n");
+    EXPECT_EQ(w.text, std::string("\n#declare obj =\nmesh {\n") + "    smooth_triangle { " + P0 + ", " + N0 +
+                          ", " + P1 + ", " + N0 + ", " + P2 + ", " + N0 + " }\n" + "    triangle { " + P0 +
+                          ", " + P2 + ", " + P3 + " }\n" + "\n    texture { m0_texture }\n}\n\n");
+}
+
+TEST(WritePov3Object, SeveralMaterialsAreAUnionInMaterialOrder)
+{
+    Model model = Square(4);
+    Add(model, "f", "1 2 3", 3);
+    Add(model, "f", "1 3 4", 1);
+    Add(model, "f", "2 3 4", 3);
+    const Written w = Pov3(model);
+    EXPECT_EQ(w.err,
+              "\nPrinting object obj: 3 faces, 4 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 2\n");
+    EXPECT_EQ(w.text,
+              std::string("\n#declare obj =\nunion {\n    mesh {\n") + "        triangle { " + P0 + ", " +
+                  P2 + ", " + P3 + " }\n\n        texture { m1_texture }\n    }\n    mesh {\n" +
+                  "        triangle { " + P0 + ", " + P1 + ", " + P2 + " }\n" + "        triangle { " + P1 +
+                  ", " + P2 + ", " + P3 + " }\n\n        texture { m3_texture }\n    }\n}\n\n");
+}
+
+TEST(WritePov3Object, MaterialOutsideTheTableBecomesMaterialZero)
+{
+    Model model = Square(2);
+    Add(model, "f", "1 2 3", -1);
+    Add(model, "f", "1 3 4", 7);
+    const Written w = Pov3(model);
+    EXPECT_EQ(model.buffers.faces[0].material, 0);
+    EXPECT_EQ(model.buffers.faces[1].material, 0);
+    EXPECT_NE(w.text.find("mesh {\n    triangle"), std::string::npos);
+    EXPECT_NE(w.text.find("    texture { m0_texture }\n}\n\n"), std::string::npos);
+}
+
+TEST(WritePov3Object, ObjectsWithNothingToDrawAreEmptyUnions)
+{
+    struct Case {
+        const char* name;
+        const char* faces;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"no faces", "",
+         "\nPrinting object obj: 0 faces, 4 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 0\n"},
+        {"degenerate as written", "1 2 2",
+         "\nPrinting object obj: 1 faces, 4 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 1\n"},
+        {"corner beyond the file", "1 2 9",
+         "Edge between 1 and 8, but only 4 vertices known.\n"
+         "\nPrinting object obj: 1 faces, 4 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 1\n"
+         "Left out 1 faces of object obj: a corner names a vertex that the file does not have\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model model = Square(1);
+        testing::internal::CaptureStderr();
+        if (*c.faces) Add(model, "f", c.faces);
+        const std::string parseErr = testing::internal::GetCapturedStderr();
+        const Written w = Pov3(model);
+        EXPECT_EQ(parseErr + w.err, c.err);
+        EXPECT_EQ(w.text, "\n#declare obj =\nunion {\n}\n\n");
+    }
+}
+
+TEST(WritePov3Object, DegenerateMeshIsLeftOutAndLayoutFollowsMeshesWritten)
+{
+    Model model = Square(2);
+    Add(model, "v", "0.000001 0.000001 0"); // rounds to the origin as written
+    Add(model, "f", "1 2 3", 0);
+    Add(model, "f", "1 5 2", 1); // collinear only after rounding
+    const Written w = Pov3(model);
+    EXPECT_EQ(w.err,
+              "\nPrinting object obj: 2 faces, 5 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 2\n");
+    EXPECT_EQ(w.text, std::string("\n#declare obj =\nmesh {\n    triangle { ") + P0 + ", " + P1 + ", " + P2 +
+                          " }\n\n    texture { m0_texture }\n}\n\n");
+}
+
+TEST(WritePov3Object, BorrowedVerticesAreWrittenAndCounted)
+{
+    Model model = Square(1);
+    ResetForNextObject(model.buffers);
+    Add(model, "v", "5 5 5");
+    Add(model, "f", "5 1 2");
+    const Written w = Pov3(model);
+    EXPECT_EQ(w.err,
+              "\nPrinting object obj: 1 faces, 3 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 1\n");
+    EXPECT_NE(w.text.find(std::string("triangle { < 5.00000,  5.00000,  5.00000>, ") + P0 + ", " + P1 + " }"),
+              std::string::npos);
+}
+
+TEST(WriteMesh2Object, ListsWrapAndLeaveTheirEmptyLines)
+{
+    Model model;
+    for (int i = 0; i < 7; ++i) Add(model, "v", std::to_string(i) + " " + std::to_string(i * i) + " 1");
+    for (int i = 0; i < 2; ++i) Add(model, "vn", "0 0 1");
+    for (int i = 0; i < 5; ++i) Add(model, "vt", std::to_string(i) + " 0.5");
+    AppendMaterial(model.table, "skin");
+    AppendMaterial(model.table, "eyes");
+    Add(model, "f", "1/1/1 2/2/1 3/3/2 4/4/2 5/5/1 6/1/1 7/2/2", 1);
+    const Written w = Mesh2(model);
+    EXPECT_EQ(w.err, "");
+    EXPECT_EQ(w.text,
+              "\n#declare obj =\nmesh2 {\n    vertex_vectors {\n        7,\n"
+              "        < 0.00000,  0.00000,  1.00000>, < 1.00000,  1.00000,  1.00000>, "
+              "< 2.00000,  4.00000,  1.00000>,\n"
+              "        < 3.00000,  9.00000,  1.00000>, < 4.00000, 16.00000,  1.00000>, "
+              "< 5.00000, 25.00000,  1.00000>,\n"
+              "        < 6.00000, 36.00000,  1.00000>\n    }\n\n"
+              "    normal_vectors {\n        2,\n"
+              "        < 0.00000,  0.00000,  1.00000>, < 0.00000,  0.00000,  1.00000>\n    }\n\n"
+              "    uv_vectors {\n        5,\n"
+              "        < 0.00000,  0.50000>, < 1.00000,  0.50000>, < 2.00000,  0.50000>, "
+              "< 3.00000,  0.50000>,\n        < 4.00000,  0.50000>\n    }\n"
+              "\n    texture_list {\n        2,\n        texture { skin_texture },\n"
+              "        texture { eyes_texture }\n    }\n"
+              "\n    face_indices {\n        5,\n"
+              "        <0, 1, 2>, 1, <0, 2, 3>, 1, <0, 3, 4>, 1, <0, 4, 5>, 1,\n        <0, 5, 6>, 1\n    }\n"
+              "\n    normal_indices {\n        5,\n"
+              "        <0, 0, 1>, <0, 1, 1>, <0, 1, 0>, <0, 0, 0>,\n        <0, 0, 1>\n    }\n"
+              "\n    uv_indices {\n        5,\n"
+              "        <0, 1, 2>, <0, 2, 3>, <0, 3, 4>, <0, 4, 0>,\n        <0, 0, 1>\n    }\n"
+              "    uv_mapping\n}\n\n");
+}
+
+TEST(WriteMesh2Object, FacesWithoutNormalsOrUvsGetTheirOwnEntries)
+{
+    Model model = Square(1);
+    Add(model, "vn", "0 0 1");
+    Add(model, "vt", "0.5 0.5");
+    Add(model, "f", "1/1/1 2/1/1 3/1/1");
+    Add(model, "f", "3 2 1"); // no normals, no UVs: facing -z
+    const Written w = Mesh2(model);
+    EXPECT_NE(w.text.find("    normal_vectors {\n        2,\n        < 0.00000,  0.00000,  1.00000>, "
+                          "< 0.00000,  0.00000, -1.00000>\n    }\n\n"),
+              std::string::npos);
+    EXPECT_NE(
+        w.text.find(
+            "    uv_vectors {\n        2,\n        < 0.50000,  0.50000>, < 0.00000,  0.00000>\n    }\n"),
+        std::string::npos);
+    EXPECT_NE(w.text.find("\n    normal_indices {\n        2,\n        <0, 0, 0>, <1, 1, 1>\n    }\n"),
+              std::string::npos);
+    EXPECT_NE(w.text.find("\n    uv_indices {\n        2,\n        <0, 0, 0>, <1, 1, 1>\n    }\n"),
+              std::string::npos);
+}
+
+TEST(WriteMesh2Object, WithoutNormalsOrUvsNeitherListNorIndices)
+{
+    Model model = Square(1);
+    Add(model, "vn", "0 0 1"); // read but used by no face
+    Add(model, "vt", "0 0");
+    Add(model, "f", "1 2 3");
+    const Written w = Mesh2(model);
+    EXPECT_EQ(w.text, "\n#declare obj =\nmesh2 {\n    vertex_vectors {\n        4,\n"
+                      "        < 0.00000,  0.00000,  0.00000>, < 1.00000,  0.00000,  0.00000>, "
+                      "< 1.00000,  1.00000,  0.00000>,\n        < 0.00000,  1.00000,  0.00000>\n    }\n\n"
+                      "\n    texture_list {\n        1,\n        texture { m0_texture }\n    }\n"
+                      "\n    face_indices {\n        1,\n        <0, 1, 2>, 0\n    }\n    uv_mapping\n}\n\n");
+}
+
+TEST(WriteMesh2Object, NoFaceToWriteIsAnEmptyUnion)
+{
+    Model model = Square(1);
+    EXPECT_EQ(Mesh2(model).text, "\n#declare obj =\nunion {\n}\n\n");
+    testing::internal::CaptureStderr();
+    Add(model, "f", "1 2 0");
+    testing::internal::GetCapturedStderr();
+    const Written w = Mesh2(model);
+    EXPECT_EQ(w.text, "\n#declare obj =\nunion {\n}\n\n");
+    EXPECT_EQ(w.err, "Left out 1 faces of object obj: a corner names a vertex that the file does not have\n");
+}
+
+TEST(WriteMesh2Object, BorrowedRecordsFollowOwnOnes)
+{
+    Model model = Square(1);
+    Add(model, "vt", "0.25 0.25");
+    ResetForNextObject(model.buffers);
+    Add(model, "v", "5 5 5");
+    Add(model, "vt", "0.75 0.75");
+    Add(model, "f", "5/2 3/1 1/2");
+    const Written w = Mesh2(model);
+    EXPECT_NE(w.text.find("vertex_vectors {\n        3,\n        < 5.00000,  5.00000,  5.00000>, " +
+                          std::string(P2) + ", " + P0 + "\n"),
+              std::string::npos);
+    EXPECT_NE(w.text.find("uv_vectors {\n        2,\n        < 0.75000,  0.75000>, < 0.25000,  0.25000>\n"),
+              std::string::npos);
+    EXPECT_NE(w.text.find("face_indices {\n        1,\n        <0, 1, 2>, 0\n"), std::string::npos);
+    EXPECT_NE(w.text.find("uv_indices {\n        1,\n        <0, 1, 0>\n"), std::string::npos);
+}
+
+TEST(WriteUdo, HeaderSectionsAndPadding)
+{
+    Model model;
+    Add(model, "v", "-1.5 2 3");
+    Add(model, "v", "12345.5 -1000 0");
+    Add(model, "v", "0 0 0");
+    Add(model, "f", "1 2 3");
+    OutputFile udo;
+    WriteUdoHeader(udo, "dir/figure");
+    WriteUdoObject(udo, "hip", model.buffers);
+    ResetForNextObject(model.buffers);
+    Add(model, "v", "1 1 1");
+    Add(model, "f", "4 1 2"); // borrows two vertices of hip
+    WriteUdoObject(udo, "chest", model.buffers);
+    EXPECT_EQ(udo.pending, "IncludeFile 'dir/figure.inc'\nName 'poser_object'\n\n"
+                           "\n[hip:Vertices]\n3\n"
+                           "-1.50000      2.00000    3.00000\n"
+                           "12345.50000 -1000.00000    0.00000\n"
+                           "0.00000       0.00000    0.00000\n"
+                           "\n[hip:Edges]\n2\n0 1\n1 2\n"
+                           "\n[chest:Vertices]\n3\n"
+                           "1.00000       1.00000    1.00000\n"
+                           "-1.50000      2.00000    3.00000\n"
+                           "12345.50000 -1000.00000    0.00000\n"
+                           "\n[chest:Edges]\n2\n0 1\n1 2\n");
+}
+
+TEST(WriteScene, FramesTheBoundsFromPositiveZ)
+{
+    struct Case {
+        Bounds bounds;
+        const char* location;
+        const char* lookAt;
+    };
+    const Case cases[] = {
+        {Bounds{{1, 2, 3}, {-1, 0, 1}}, "< 0.000,  1.000,  5.464>", "< 0.000,  1.000,  2.000>"},
+        {Bounds{}, "< 0.000,  0.000, 3464101.615>", "< 0.000,  0.000,  0.000>"},
+        {Bounds{{1, 2, 3}, {1, 2, 3}}, "< 1.000,  2.000,  5.000>", "< 1.000,  2.000,  3.000>"}, // one point
+        {Bounds{{0, 0, 0.0002}, {0, 0, 0}}, "< 0.000,  0.000,  2.000>", "< 0.000,  0.000,  0.000>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        OutputFile scene;
+        WriteScene(scene, "dir/figure", c.bounds);
+        EXPECT_EQ(scene.pending,
+                  std::string(
+                      "// Persistence of Vision Ray Tracer Scene Description File\n// File: dir/figure.pov\n"
+                      "// Vers: 3.1h0.1\n// Desc: Exported from Wavefront OBJ file\n"
+                      "//       by Meshferry by Ardley\n//       adjusted by Brennick\n"
+                      "//       UNTESTED! Still know bugs! See Readme.txt\n"
+                      "//       meshferry@example.org#version 3.1h0.1;\n\n"
+                      "#include \"colors.inc\"\n\n#include \"dir/figure.inc\"\n\n"
+                      "global_settings { assumed_gamma 1.0 }\n\n"
+                      "// ----------------------------------------\ncamera {\n    location ") +
+                      c.location + "\n    look_at  " + c.lookAt +
+                      "\n}\n\nsky_sphere { pigment { color SkyBlue } }\n\n"
+                      "light_source { <30, 30, 30> color White }\n\n"
+                      "// ----------------------------------------\n"
+                      "plane { y, -1 pigment {color rgb <0.7,0.5,0.3>}}\n\nobject { poser_object }\n");
+    }
+}
