@@ -1,0 +1,29 @@
+// Persistence of Vision Ray Tracer Scene Description File
+// File: lamp.pov
+// Vers: 3.1h0.1
+// Desc: Exported from Wavefront OBJ file
+//       by Meshferry by Ardley
+//       adjusted by Brennick
+//       UNTESTED! Still know bugs! See Readme.txt
+//       meshferry@example.org#version 3.1h0.1;
+
+#include "colors.inc"
+
+#include "lamp.inc"
+
+global_settings { assumed_gamma 1.0 }
+
+// ----------------------------------------
+camera {
+    location < 0.000,  0.100,  3.286>
+    look_at  < 0.000,  0.100,  0.000>
+}
+
+sky_sphere { pigment { color SkyBlue } }
+
+light_source { <30, 30, 30> color White }
+
+// ----------------------------------------
+plane { y, -1 pigment {color rgb <0.7,0.5,0.3>}}
+
+object { poser_object }

@@ -1,0 +1,50 @@
+#pragma once
+// End-to-end tests: the real binary, run in a fresh temporary folder.
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        if (!HasFailure()) std::filesystem::remove_all(dir);
+    }
+    void Write(const std::string& name, const std::string& text) { WriteWhole(dir / name, text); }
+    std::string Read(const std::string& name) { return ReadWhole(dir / name); }
+    bool Exists(const std::string& name) { return std::filesystem::exists(dir / name); }
+    RunResult Run(const std::vector<std::string>& arguments) { return RunMeshferry(dir, arguments); }
+    std::filesystem::path dir = UniqueTempDir();
+};
+
+// The face counts of the "Printing object" lines, in order.
+inline std::vector<long> PrintedFaceCounts(const std::string& err)
+{
+    std::vector<long> counts;
+    const std::regex line("Printing object [^:]*: ([0-9]+) faces");
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), line); it != std::sregex_iterator(); ++it)
+        counts.push_back(std::stol((*it)[1]));
+    return counts;
+}
+
+// The names that the union poser_object lists, in order.
+inline std::vector<std::string> UnionNames(const std::string& include)
+{
+    std::vector<std::string> names;
+    const auto start = include.find("\n#declare poser_object =\nunion {\n");
+    if (start == std::string::npos) return names;
+    const std::regex line("    object \\{ ([^ ]*) \\}\n");
+    const std::string tail = include.substr(start);
+    for (auto it = std::sregex_iterator(tail.begin(), tail.end(), line); it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[1]);
+    return names;
+}
