@@ -5,10 +5,12 @@
 namespace {
 std::string Banner(const std::string& base, bool megapov)
 {
-    return "\nExporting '" + base + (megapov ? "' to Megapov format...\n\n" : "' to POV-Ray 3 format...\n\n") +
-           "Source Wavefront OBJ file:   " + base + ".obj\n" + "Source material file:        " + base + ".mtl\n" +
-           "Target POV-Ray scene:        " + base + ".pov\n" + "Target Moray UDO:            " + base + "u.udo\n" +
-           "Target POV-Ray mesh file:    " + base + ".inc\n" + "Target POV-Ray texture file: " + base + "t.inc\n\n";
+    return "\nExporting '" + base +
+           (megapov ? "' to Megapov format...\n\n" : "' to POV-Ray 3 format...\n\n") +
+           "Source Wavefront OBJ file:   " + base + ".obj\n" + "Source material file:        " + base +
+           ".mtl\n" + "Target POV-Ray scene:        " + base + ".pov\n" +
+           "Target Moray UDO:            " + base + "u.udo\n" + "Target POV-Ray mesh file:    " + base +
+           ".inc\n" + "Target POV-Ray texture file: " + base + "t.inc\n\n";
 }
 
 const char* const EmptyFileTail = "\n#declare object_1 =\nunion {\n}\n\n"
@@ -27,7 +29,8 @@ TEST_F(EndToEnd, ExampleModelMatchesGoldenFilesInBothDialects)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         for (const char* name : {"lamp.obj", "lamp.mtl"})
-            std::filesystem::copy_file(ExamplesDir / name, dir / name, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(ExamplesDir / name, dir / name,
+                                       std::filesystem::copy_options::overwrite_existing);
         const RunResult run = Run(c.arguments);
         EXPECT_EQ(run.exitStatus, 0);
         const std::filesystem::path golden = DataDir / "lamp" / c.folder;
@@ -60,8 +63,8 @@ TEST_F(EndToEnd, MissingObjFileIsReportedAndFailsTheRun)
     Write("good.obj", "v 0 0 0\n");
     const RunResult run = Run({"missing.obj", "good"});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, Banner("missing", false) + "Sorry... Can't read 'missing.obj'\n" + Banner("good", false) +
-                           "\nComplete!\n");
+    EXPECT_EQ(run.out, Banner("missing", false) + "Sorry... Can't read 'missing.obj'\n" +
+                           Banner("good", false) + "\nComplete!\n");
     EXPECT_FALSE(Exists("missing.inc"));
     EXPECT_FALSE(Exists("missingt.inc"));
     EXPECT_TRUE(Exists("good.pov")); // the next argument goes on as usual
@@ -185,8 +188,8 @@ TEST_F(EndToEnd, OptionsActForwardAndConversionsStartAfresh)
     Write("two.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng a\nusemtl skin\nf 1 2 3\n");
     const RunResult run = Run({"one.obj", "-uv", "two.obj", "-ct", "one", "-UV"});
     EXPECT_EQ(run.exitStatus, 1); // -UV is a file argument, and -UV.obj does not exist
-    EXPECT_EQ(run.out, Banner("one", false) + Banner("two", true) + Banner("one", true) + Banner("-UV", true) +
-                           "Sorry... Can't read '-UV.obj'\n\nComplete!\n");
+    EXPECT_EQ(run.out, Banner("one", false) + Banner("two", true) + Banner("one", true) +
+                           Banner("-UV", true) + "Sorry... Can't read '-UV.obj'\n\nComplete!\n");
     EXPECT_EQ(UnionNames(Read("two.inc")), (std::vector<std::string>{"a"})); // not "aa": fresh names
     EXPECT_NE(Read("two.inc").find("mesh2 {"), std::string::npos);
     EXPECT_NE(run.err.find("Dummy texture 'skin' (0)\n"), std::string::npos); // fresh, empty table

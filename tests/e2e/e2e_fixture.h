@@ -9,7 +9,7 @@
 #include "test_support.h"
 
 class EndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         std::filesystem::remove_all(dir);

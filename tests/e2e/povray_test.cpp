@@ -23,7 +23,8 @@ std::set<std::pair<std::string, std::string>> ReferencedImages(const std::string
 {
     std::set<std::pair<std::string, std::string>> images;
     const std::regex map("_map \\{ ([a-z]+) \"((?:[^\"\\\\]|\\\\.)*)\" \\}");
-    for (auto it = std::sregex_iterator(textures.begin(), textures.end(), map); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(textures.begin(), textures.end(), map); it != std::sregex_iterator();
+         ++it) {
         std::string name;
         const std::string written = (*it)[2];
         for (std::size_t k = 0; k < written.size(); ++k) {
@@ -69,7 +70,8 @@ TEST_P(PovrayRenders, EveryConvertedSceneParsesAndRenders)
         if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
         GTEST_SKIP() << "povray or convert not on PATH";
     }
-    for (const char* name : {"lamp.obj", "lamp.mtl"}) std::filesystem::copy_file(ExamplesDir / name, dir / name);
+    for (const char* name : {"lamp.obj", "lamp.mtl"})
+        std::filesystem::copy_file(ExamplesDir / name, dir / name);
     ASSERT_TRUE(std::filesystem::is_directory(CorpusDir)) << CorpusDir;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(CorpusDir)) {
         const std::string ext = entry.path().extension().string();
@@ -91,8 +93,7 @@ TEST_P(PovrayRenders, EveryConvertedSceneParsesAndRenders)
         const std::string base = model.substr(0, model.size() - 4);
         for (const auto& [format, image] : ReferencedImages(Read(base + "t.inc"))) {
             if (image.empty() || image.front() == '/' || Exists(image)) continue;
-            const RunResult made =
-                RunShell(dir, "convert -size 2x2 xc:gray " + Quoted(format + ":" + image));
+            const RunResult made = RunShell(dir, "convert -size 2x2 xc:gray " + Quoted(format + ":" + image));
             ASSERT_EQ(made.exitStatus, 0) << image << made.err;
         }
         // POV-Ray's command line cannot take a blank in a file name; the scene itself can
@@ -124,6 +125,6 @@ INSTANTIATE_TEST_SUITE_P(Dialects, PovrayRenders, ::testing::ValuesIn(AllRenderC
                                  megapov = megapov || option == "-uv";
                                  finish = finish || option == "-ct";
                              }
-                             return std::string(megapov ? "mesh2" : "pov3") + (finish ? "_ct" : "") + "_shard" +
-                                    std::to_string(param.param.shard);
+                             return std::string(megapov ? "mesh2" : "pov3") + (finish ? "_ct" : "") +
+                                    "_shard" + std::to_string(param.param.shard);
                          });

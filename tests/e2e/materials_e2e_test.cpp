@@ -1,0 +1,74 @@
+#include "e2e_fixture.h"
+
+TEST_F(EndToEnd, TwoHundredFiftyMaterialsAllDeclared)
+{
+    std::string mtl;
+    std::string obj = "mtllib big.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\ng thing\n";
+    for (int i = 0; i < 250; ++i) {
+        mtl += "newmtl mat" + std::to_string(i) + "\nKd 0.5 0.5 0.5\n";
+        obj += "usemtl mat" + std::to_string(i) + "\nf 1 2 3\n";
+    }
+    Write("big.mtl", mtl);
+    Write("big.obj", obj + "usemtl extra\nf 1 2 3\n");
+    const RunResult run = Run({"big.obj"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.err.find("Dummy texture 'extra' (250)\n"), std::string::npos);
+    EXPECT_NE(run.err.find("Textures used: 251\n"), std::string::npos);
+    const std::string textures = Read("bigt.inc");
+    EXPECT_NE(textures.find("#declare mat249_texture =\n"), std::string::npos);
+    EXPECT_NE(textures.find("#declare extra_texture =\n"), std::string::npos);
+    EXPECT_NE(Read("big.inc").find("        texture { extra_texture }\n    }\n}\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\nComplete!\n"), std::string::npos);
+}
+
+TEST_F(EndToEnd, FacesBeforeAnyUsemtlGetTheDefaultPlaceholder)
+{
+    Write("d.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng tri\nf 1 2 3\nusemtl red\nf 3 2 1\n");
+    for (const char* option : {"-ct", "-uv"}) {
+        SCOPED_TRACE(option);
+        const RunResult run = Run({option, "d.obj"});
+        EXPECT_NE(run.err.find("Dummy texture 'default' (0)\n"), std::string::npos);
+        EXPECT_NE(run.err.find("Dummy texture 'red' (1)\n"), std::string::npos);
+    }
+    EXPECT_EQ(Read("dt.inc"), "#declare default_texture =\ntexture {\n"
+                              "    pigment { color rgb < 1.00000,  1.00000,  1.00000> }\n}\n\n"
+                              "#declare red_texture =\ntexture {\n"
+                              "    pigment { color rgb < 1.00000,  1.00000,  1.00000> }\n}\n\n");
+    EXPECT_NE(Read("d.inc").find("        <0, 1, 2>, 0, <2, 1, 0>, 1\n"), std::string::npos);
+}
+
+TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
+{
+    Write("q.mtl", "newmtl odd\nKd 0.2 0.4 0.6\nmap_Kd maps\\odd\"name\\\nmap_Bump .\\maps\\bump.TGA\n"
+                   "newmtl interior\nmap_Kd x\" } } #declare y = 1; .png\n");
+    Write("q.obj", "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\ng tri\nusemtl odd\nf 1/1 2/1 3/1\n"
+                   "usemtl interior\nf 1/1 3/1 2/1\n");
+    const RunResult run = Run({"-uv", "q.obj"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out.substr(run.out.find("Target POV-Ray texture file")),
+              "Target POV-Ray texture file: qt.inc\n\n"
+              "Convert maps\\odd\"name\\. to PNG format, then put it in your POV path!\n"
+              "Make sure .\\maps\\bump.tga is in your POV path!\n"
+              "Make sure x\" } } #declare y = 1; .png is in your POV path!\n\nComplete!\n");
+    EXPECT_EQ(Read("qt.inc"),
+              "#declare odd_texture =\ntexture {\n"
+              "    pigment { image_map { png \"maps/odd\\\"name/.png\" } }\n"
+              "    normal { bump_map { tga \"./maps/bump.tga\" } }\n}\n"
+              "texture {\n    pigment { color rgbf < 0.20000,  0.40000,  0.60000, 0.25> }\n"
+              "    normal { bump_map { tga \"./maps/bump.tga\" } }\n}\n\n"
+              "#declare _interior_texture =\ntexture {\n"
+              "    pigment { image_map { png \"x\\\" } } #declare y = 1; .png\" } }\n}\n"
+              "texture {\n    pigment { color rgbf < 1.00000,  1.00000,  1.00000, 0.25> }\n}\n\n");
+    if (std::system("command -v povray >/dev/null 2>&1 && command -v convert >/dev/null 2>&1") != 0) {
+        if (std::getenv("MESHFERRY_REQUIRE_POVRAY") != nullptr) FAIL() << "povray and convert are required";
+        GTEST_SKIP() << "povray or convert not on PATH";
+    }
+    std::filesystem::create_directories(dir / "maps" / "odd\"name");
+    const RunResult images = RunShell(dir, "convert -size 2x2 xc:gray 'png:maps/odd\"name/.png' && "
+                                           "convert -size 2x2 xc:gray tga:maps/bump.tga && "
+                                           "convert -size 2x2 xc:gray 'png:x\" } } #declare y = 1; .png'");
+    ASSERT_EQ(images.exitStatus, 0) << images.err;
+    const RunResult render = RunShell(dir, "povray +Iq.pov +Oq.png +W32 +H24 -D");
+    EXPECT_EQ(render.exitStatus, 0) << render.err;
+    EXPECT_TRUE(Exists("q.png"));
+}

@@ -1,0 +1,97 @@
+#include "e2e_fixture.h"
+
+namespace {
+std::string Triangle(int first) // three vertices and a face of them, indices counted from first
+{
+    return "v 0 0 0\nv 1 0 0\nv 0 1 0\nf " + std::to_string(first) + " " + std::to_string(first + 1) + " " +
+           std::to_string(first + 2) + "\n";
+}
+} // namespace
+
+TEST_F(EndToEnd, ManyObjectsAllReachTheUnion)
+{
+    std::string obj;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 150; ++i) {
+        obj += "v 0 0 " + std::to_string(i) + "\nv 1 0 0\nv 0 1 0\ng part" + std::to_string(i) +
+               "\nf -3 -2 -1\n";
+        expected.push_back("part" + std::to_string(i));
+    }
+    Write("many.obj", obj);
+    for (const char* option : {"", "-uv"}) {
+        SCOPED_TRACE(option);
+        const RunResult run = *option ? Run({option, "many.obj"}) : Run({"many.obj"});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(UnionNames(Read("many.inc")), expected);
+        EXPECT_NE(Read("many.inc").find("#declare part149 ="), std::string::npos);
+        if (!*option) {
+            EXPECT_EQ(PrintedFaceCounts(run.err), std::vector<long>(150, 1));
+        }
+    }
+}
+
+TEST_F(EndToEnd, AThousandCornerFaceIsOneFan)
+{
+    std::string obj;
+    std::string face = "f";
+    for (int i = 0; i < 1000; ++i) {
+        obj += "v " + std::to_string(i) + " " + std::to_string(i % 7) + " 0\n";
+        face += " " + std::to_string(i + 1);
+    }
+    Write("fan.obj", obj + "g fan\n" + face + "\n");
+    const RunResult run = Run({"fan.obj"});
+    EXPECT_EQ(PrintedFaceCounts(run.err), (std::vector<long>{998}));
+    EXPECT_NE(Read("fanu.udo").find("[fan:Edges]\n999\n"), std::string::npos);
+}
+
+TEST_F(EndToEnd, ObjectsNamedOnlyByOStatements)
+{
+    Write("o.obj", "o Cube.001\n" + Triangle(1) + "o Cube.001\n" + Triangle(4) + "o 2nd Sphere\n" +
+                       Triangle(7) + Triangle(10));
+    const RunResult run = Run({"o.obj"});
+    EXPECT_EQ(UnionNames(Read("o.inc")),
+              (std::vector<std::string>{"Cube_001", "Cube_001a", "_2nd_Sphere", "object_4"}));
+    EXPECT_EQ(run.err.find("Current group"), std::string::npos);
+}
+
+TEST_F(EndToEnd, SmoothingLinesBetweenUsemtlAndFacesLoseNoFace)
+{
+    Write("s.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng body\nusemtl skin\ns 1\nf 1 2 3\n"
+                   "v 0 0 1\nv 1 0 1\nv 0 1 1\ng arm\nusemtl skin\ns off\nf 4 5 6\nf 1 2 3\n");
+    const RunResult run = Run({"s.obj"});
+    EXPECT_EQ(UnionNames(Read("s.inc")), (std::vector<std::string>{"body", "bodya", "arm", "arma"}));
+    EXPECT_EQ(PrintedFaceCounts(run.err), (std::vector<long>{0, 1, 0, 2}));
+    EXPECT_NE(run.err.find("Printing object arma: 2 faces, 6 groupverts"), std::string::npos);
+    EXPECT_EQ(run.err.find("Edge between"), std::string::npos);
+}
+
+TEST_F(EndToEnd, GroupsSharingOneVertexPool)
+{
+    Write("pool.obj",
+          "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\ng hull\nf 1//1 2//1 3//1\ng deck\nf 1//1 3//1 "
+          "4//1\n");
+    const RunResult run = Run({"-uv", "pool.obj"});
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string inc = Read("pool.inc");
+    EXPECT_EQ(UnionNames(inc), (std::vector<std::string>{"hull", "deck"}));
+    EXPECT_NE(inc.find("#declare deck =\nmesh2 {\n    vertex_vectors {\n        3,\n"
+                       "        < 0.00000,  0.00000,  0.00000>, < 1.00000,  1.00000,  0.00000>, "
+                       "< 0.00000,  1.00000,  0.00000>\n    }\n\n    normal_vectors {\n        1,\n"),
+              std::string::npos);
+    EXPECT_NE(Read("poolu.udo").find("[deck:Vertices]\n3\n0.00000       0.00000    0.00000\n"),
+              std::string::npos);
+    EXPECT_NE(Read("poolu.udo").find("[deck:Edges]\n2\n0 1\n1 2\n"), std::string::npos);
+}
+
+TEST_F(EndToEnd, FacesNamingNoRecordAreLeftOutWithOneLine)
+{
+    Write("bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng tri\nf 1 2 3\nf 1 2 7\nf 0 1 2\nf 1/5/9 2/5/9 3/5/9\n");
+    const RunResult run = Run({"bad.obj"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(
+        run.err.find("Left out 2 faces of object tri: a corner names a vertex that the file does not have\n"),
+        std::string::npos);
+    const std::string inc = Read("bad.inc");
+    EXPECT_EQ(std::count(inc.begin(), inc.end(), '{') - std::count(inc.begin(), inc.end(), '}'), 0);
+    EXPECT_NE(inc.find("    triangle { < 0.00000"), std::string::npos);
+}
