@@ -52,9 +52,9 @@ std::int32_t OptionalIndex(std::int64_t written, std::int64_t total)
 
 Corner MakeCorner(const CornerToken& token, const ObjectBuffers& buffers)
 {
-    const auto vertexTotal = static_cast<std::int64_t>(buffers.vertices.size());
-    const auto normalTotal = static_cast<std::int64_t>(buffers.normals.size());
-    const auto texTotal = static_cast<std::int64_t>(buffers.texCoords.size());
+    const auto vertexTotal = RecordCount(buffers.vertices);
+    const auto normalTotal = RecordCount(buffers.normals);
+    const auto texTotal = RecordCount(buffers.texCoords);
     Corner corner;
     if (token.numberCount == 0) return corner; // slashes only: no vertex
     corner.vertex = static_cast<std::int32_t>(ResolveIndex(token.numbers[0], vertexTotal));
@@ -71,12 +71,9 @@ Corner MakeCorner(const CornerToken& token, const ObjectBuffers& buffers)
 
 void BorrowCorner(const Corner& corner, ObjectBuffers& buffers)
 {
-    BorrowRecord(corner.vertex, buffers.vertexBase, static_cast<std::int64_t>(buffers.vertices.size()),
-                 buffers.borrowedVertices);
-    BorrowRecord(corner.normal, buffers.normalBase, static_cast<std::int64_t>(buffers.normals.size()),
-                 buffers.borrowedNormals);
-    BorrowRecord(corner.texture, buffers.texBase, static_cast<std::int64_t>(buffers.texCoords.size()),
-                 buffers.borrowedTexCoords);
+    BorrowRecord(corner.vertex, buffers.vertexBase, RecordCount(buffers.vertices), buffers.borrowedVertices);
+    BorrowRecord(corner.normal, buffers.normalBase, RecordCount(buffers.normals), buffers.borrowedNormals);
+    BorrowRecord(corner.texture, buffers.texBase, RecordCount(buffers.texCoords), buffers.borrowedTexCoords);
 }
 } // namespace
 
@@ -115,7 +112,7 @@ namespace {
 std::int64_t EdgeEnd(const ObjectBuffers& buffers, std::int32_t global)
 {
     if (global < 1) return -1;
-    if (global > static_cast<std::int64_t>(buffers.vertices.size())) return global - buffers.vertexBase - 1;
+    if (global > RecordCount(buffers.vertices)) return global - buffers.vertexBase - 1;
     return LocalVertex(buffers, global);
 }
 } // namespace
@@ -125,7 +122,7 @@ void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
     const std::int64_t i = EdgeEnd(buffers, a);
     const std::int64_t j = EdgeEnd(buffers, b);
     if (i == j || i < 0 || j < 0) return;
-    const auto total = static_cast<std::int64_t>(buffers.vertices.size());
+    const auto total = RecordCount(buffers.vertices);
     if (a > total || b > total) {
         std::fprintf(stderr, "Edge between %lld and %lld, but only %lld vertices known.\n",
                      static_cast<long long>(i), static_cast<long long>(j),

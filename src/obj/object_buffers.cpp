@@ -8,19 +8,19 @@
 
 void AddVertex(ObjectBuffers& buffers, std::string_view rest, Bounds& bounds)
 {
-    Point3& point = buffers.vertices.emplace_back();
+    Point3& point = AppendRecord(buffers.vertices);
     ParseVector3(rest, point);
     UpdateBounds(point, bounds);
 }
 
 void AddNormal(ObjectBuffers& buffers, std::string_view rest)
 {
-    ParseVector3(rest, buffers.normals.emplace_back());
+    ParseVector3(rest, AppendRecord(buffers.normals));
 }
 
 void AddTexCoord(ObjectBuffers& buffers, std::string_view rest)
 {
-    ParseTexCoord(rest, buffers.texCoords.emplace_back());
+    ParseTexCoord(rest, AppendRecord(buffers.texCoords));
 }
 
 void UpdateBounds(const Point3& point, Bounds& bounds)
@@ -162,9 +162,9 @@ void ResetForNextObject(ObjectBuffers& buffers)
     ResetBorrowed(buffers.borrowedVertices);
     ResetBorrowed(buffers.borrowedNormals);
     ResetBorrowed(buffers.borrowedTexCoords);
-    buffers.vertexBase = static_cast<std::int64_t>(buffers.vertices.size());
-    buffers.normalBase = static_cast<std::int64_t>(buffers.normals.size());
-    buffers.texBase = static_cast<std::int64_t>(buffers.texCoords.size());
+    buffers.vertexBase = RecordCount(buffers.vertices);
+    buffers.normalBase = RecordCount(buffers.normals);
+    buffers.texBase = RecordCount(buffers.texCoords);
 }
 
 std::int32_t LocalIndex(std::int64_t global, std::int64_t base, std::int64_t total,
@@ -198,28 +198,28 @@ std::int64_t FileIndex(std::int32_t local, std::int64_t base, std::int64_t total
 
 std::int32_t LocalVertex(const ObjectBuffers& b, std::int32_t global)
 {
-    return LocalIndex(global, b.vertexBase, static_cast<std::int64_t>(b.vertices.size()), b.borrowedVertices);
+    return LocalIndex(global, b.vertexBase, RecordCount(b.vertices), b.borrowedVertices);
 }
 std::int32_t LocalNormal(const ObjectBuffers& b, std::int32_t global)
 {
-    return LocalIndex(global, b.normalBase, static_cast<std::int64_t>(b.normals.size()), b.borrowedNormals);
+    return LocalIndex(global, b.normalBase, RecordCount(b.normals), b.borrowedNormals);
 }
 std::int32_t LocalTexCoord(const ObjectBuffers& b, std::int32_t global)
 {
-    return LocalIndex(global, b.texBase, static_cast<std::int64_t>(b.texCoords.size()), b.borrowedTexCoords);
+    return LocalIndex(global, b.texBase, RecordCount(b.texCoords), b.borrowedTexCoords);
 }
 const Point3& ObjectVertex(const ObjectBuffers& b, std::int32_t local)
 {
-    const auto total = static_cast<std::int64_t>(b.vertices.size());
-    return b.vertices[static_cast<std::size_t>(FileIndex(local, b.vertexBase, total, b.borrowedVertices))];
+    const auto total = RecordCount(b.vertices);
+    return RecordAt(b.vertices, FileIndex(local, b.vertexBase, total, b.borrowedVertices));
 }
 const Point3& ObjectNormal(const ObjectBuffers& b, std::int32_t local)
 {
-    const auto total = static_cast<std::int64_t>(b.normals.size());
-    return b.normals[static_cast<std::size_t>(FileIndex(local, b.normalBase, total, b.borrowedNormals))];
+    const auto total = RecordCount(b.normals);
+    return RecordAt(b.normals, FileIndex(local, b.normalBase, total, b.borrowedNormals));
 }
 const TexCoord& ObjectTexCoord(const ObjectBuffers& b, std::int32_t local)
 {
-    const auto total = static_cast<std::int64_t>(b.texCoords.size());
-    return b.texCoords[static_cast<std::size_t>(FileIndex(local, b.texBase, total, b.borrowedTexCoords))];
+    const auto total = RecordCount(b.texCoords);
+    return RecordAt(b.texCoords, FileIndex(local, b.texBase, total, b.borrowedTexCoords));
 }

@@ -7,6 +7,32 @@
 #include <unordered_map>
 #include <vector>
 
+// The file's records: a growable array kept in fixed blocks, so that growing it never copies the
+// records and never leaves more than one block unused.
+template <typename T> struct RecordArray {
+    std::vector<std::vector<T>> blocks;
+    std::size_t count = 0;
+};
+constexpr std::size_t RecordBlockBits = 16;
+constexpr std::size_t RecordBlockSize = std::size_t{1} << RecordBlockBits;
+
+template <typename T> std::int64_t RecordCount(const RecordArray<T>& records)
+{
+    return static_cast<std::int64_t>(records.count);
+}
+template <typename T> const T& RecordAt(const RecordArray<T>& records, std::int64_t index)
+{
+    const auto at = static_cast<std::size_t>(index);
+    return records.blocks[at >> RecordBlockBits][at & (RecordBlockSize - 1)];
+}
+// Appends a record with its default value and returns it.
+template <typename T> T& AppendRecord(RecordArray<T>& records)
+{
+    if ((records.count & (RecordBlockSize - 1)) == 0) records.blocks.emplace_back().reserve(RecordBlockSize);
+    ++records.count;
+    return records.blocks.back().emplace_back();
+}
+
 struct Point3 {
     double x = 0.0;
     double y = 0.0;
@@ -51,9 +77,9 @@ struct BorrowedRecords {
 
 struct ObjectBuffers {
     // the whole file so far
-    std::vector<Point3> vertices;
-    std::vector<Point3> normals;
-    std::vector<TexCoord> texCoords;
+    RecordArray<Point3> vertices;
+    RecordArray<Point3> normals;
+    RecordArray<TexCoord> texCoords;
     // records of the file that came before the current object
     std::int64_t vertexBase = 0;
     std::int64_t normalBase = 0;
@@ -121,15 +147,15 @@ std::int64_t FileIndex(std::int32_t local, std::int64_t base, std::int64_t total
 
 inline std::int64_t OwnVertexCount(const ObjectBuffers& b)
 {
-    return static_cast<std::int64_t>(b.vertices.size()) - b.vertexBase;
+    return RecordCount(b.vertices) - b.vertexBase;
 }
 inline std::int64_t OwnNormalCount(const ObjectBuffers& b)
 {
-    return static_cast<std::int64_t>(b.normals.size()) - b.normalBase;
+    return RecordCount(b.normals) - b.normalBase;
 }
 inline std::int64_t OwnTexCoordCount(const ObjectBuffers& b)
 {
-    return static_cast<std::int64_t>(b.texCoords.size()) - b.texBase;
+    return RecordCount(b.texCoords) - b.texBase;
 }
 // Own records plus borrowed ones: the object's lists in the writers.
 inline std::int64_t ObjectVertexCount(const ObjectBuffers& b)

@@ -21,17 +21,6 @@ void AppendListHead(std::string& out, const char* head, std::int64_t count)
     out += ',';
 }
 
-void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c)
-{
-    out += '<';
-    AppendInt(out, a);
-    out += ", ";
-    AppendInt(out, b);
-    out += ", ";
-    AppendInt(out, c);
-    out += '>';
-}
-
 // Unit normal of the triangle's plane, for faces that lack normals among faces that have them.
 Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2)
 {

@@ -1,6 +1,8 @@
 #include "output/text_out.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 bool OpenOutput(OutputFile& out, const std::string& path)
 {
@@ -45,17 +47,102 @@ bool CloseOutput(OutputFile& out)
     return true;
 }
 
+namespace {
+constexpr std::uint64_t PowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+// Beyond this magnitude the scaled value may not fit 64 bits; to_chars takes over there.
+constexpr double FastLimit = 1e13;
+
+// The value scaled by 10^precision and rounded to the nearest integer, ties to even, computed on
+// the exact binary value as printf does; |value| must be below FastLimit.
+std::uint64_t ScaledRounded(double magnitude, int precision)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (exponent == 0) {
+        if (mantissa == 0) return 0;
+    } else {
+        mantissa |= std::uint64_t{1} << 52;
+    }
+    // magnitude = mantissa * 2^(e - 1075), e = 1 for subnormals
+    const int shift = 1075 - (exponent == 0 ? 1 : exponent);
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * PowersOfTen[precision];
+    if (shift <= 0) return static_cast<std::uint64_t>(product << -shift);
+    if (shift >= 128) return 0; // far below half a unit of the last decimal
+    const unsigned __int128 quotient = product >> shift;
+    const unsigned __int128 remainder = product - (quotient << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    std::uint64_t rounded = static_cast<std::uint64_t>(quotient);
+    if (remainder > half || (remainder == half && (rounded & 1) != 0)) ++rounded;
+    return rounded;
+}
+// Writes the digits of value (printf "%.*f", |value| below FastLimit) so that they end at end;
+// returns where they start.
+char* FormatFixedBackwards(char* end, double value, int precision)
+{
+    const std::uint64_t scaled = ScaledRounded(std::fabs(value), precision);
+    std::uint64_t whole = scaled / PowersOfTen[precision];
+    std::uint64_t fraction = scaled % PowersOfTen[precision];
+    char* at = end;
+    for (int k = 0; k < precision; ++k) {
+        *--at = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (precision > 0) *--at = '.';
+    do {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(value)) *--at = '-'; // printf keeps the sign of -0.0 and of tiny negatives
+    return at;
+}
+
+void AppendPadded(std::string& out, const char* text, std::size_t length, int width)
+{
+    const bool left = width < 0;
+    const auto field = static_cast<std::size_t>(left ? -width : width);
+    if (!left && length < field) out.append(field - length, ' ');
+    out.append(text, length);
+    if (left && length < field) out.append(field - length, ' ');
+}
+} // namespace
+
 void AppendFixed(std::string& out, double value, int width, int precision)
 {
-    char digits[400]; // any finite double fits in fixed notation with up to 60 decimals
+    if (!(std::fabs(value) < FastLimit) || precision < 0 || precision > 6) {
+        char digits[400]; // any finite double fits in fixed notation
+        const auto result =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+        AppendPadded(out, digits, static_cast<std::size_t>(result.ptr - digits), width);
+        return;
+    }
+    char text[48];
+    char* const end = text + sizeof text;
+    char* at = FormatFixedBackwards(end, value, precision);
+    if (width > 0) {
+        while (end - at < width) *--at = ' ';
+        out.append(at, end);
+    } else {
+        AppendPadded(out, at, static_cast<std::size_t>(end - at), width);
+    }
+}
+
+double FixedValueAsRead(double value, int precision)
+{
+    // N / 10^p in double is the nearest double to the decimal N * 10^-p, which is what a reader
+    // of the text gets, as long as N is exact in a double
+    if (std::fabs(value) < 9e10 && precision >= 0 && precision <= 6) {
+        const double magnitude = static_cast<double>(ScaledRounded(std::fabs(value), precision)) /
+                                 static_cast<double>(PowersOfTen[precision]);
+        return std::signbit(value) ? -magnitude : magnitude;
+    }
+    char digits[400];
     const auto result =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
-    const auto length = static_cast<int>(result.ptr - digits);
-    const bool left = width < 0;
-    const int field = left ? -width : width;
-    if (!left && length < field) out.append(static_cast<std::size_t>(field - length), ' ');
-    out.append(digits, result.ptr);
-    if (left && length < field) out.append(static_cast<std::size_t>(field - length), ' ');
+    double back = 0.0;
+    std::from_chars(digits, result.ptr, back);
+    return back;
 }
 
 void AppendInt(std::string& out, std::int64_t value)
@@ -65,13 +152,49 @@ void AppendInt(std::string& out, std::int64_t value)
     out.append(digits, result.ptr);
 }
 
+void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    char text[80];
+    char* at = text;
+    *at++ = '<';
+    at = std::to_chars(at, at + 24, a).ptr;
+    *at++ = ',';
+    *at++ = ' ';
+    at = std::to_chars(at, at + 24, b).ptr;
+    *at++ = ',';
+    *at++ = ' ';
+    at = std::to_chars(at, at + 24, c).ptr;
+    *at++ = '>';
+    out.append(text, at);
+}
+
 void AppendVector8_5(std::string& out, double x, double y, double z)
 {
-    out.push_back('<');
-    AppendFixed(out, x, 8, 5);
-    out.append(", ");
-    AppendFixed(out, y, 8, 5);
-    out.append(", ");
-    AppendFixed(out, z, 8, 5);
-    out.push_back('>');
+    if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit)) {
+        out.push_back('<');
+        AppendFixed(out, x, 8, 5);
+        out.append(", ");
+        AppendFixed(out, y, 8, 5);
+        out.append(", ");
+        AppendFixed(out, z, 8, 5);
+        out.push_back('>');
+        return;
+    }
+    // the whole vector in one buffer, written back to front, and one append
+    char text[96];
+    char* const end = text + sizeof text;
+    char* at = end;
+    const double values[3] = {z, y, x};
+    *--at = '>';
+    for (int k = 0; k < 3; ++k) {
+        char* const fieldEnd = at;
+        at = FormatFixedBackwards(at, values[k], 5);
+        while (fieldEnd - at < 8) *--at = ' ';
+        if (k < 2) {
+            *--at = ' ';
+            *--at = ',';
+        }
+    }
+    *--at = '<';
+    out.append(at, end);
 }

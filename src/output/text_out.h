@@ -24,8 +24,12 @@ bool CloseOutput(OutputFile& out);
 
 // Same bytes as printf("%*.*f", width, precision, value); a negative width left-aligns ("%-10.5f").
 void AppendFixed(std::string& out, double value, int width, int precision);
+// The value that a reader of "%.*f" text (precision decimals) gets back.
+double FixedValueAsRead(double value, int precision);
 // Same bytes as printf("%ld", value).
 void AppendInt(std::string& out, std::int64_t value);
+// Appends "<a, b, c>" with plain decimal integers.
+void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c);
 inline void AppendText(std::string& out, std::string_view text)
 {
     out.append(text);

@@ -1,6 +1,6 @@
 #include "output/written_faces.h"
 
-#include <charconv>
+#include "output/text_out.h"
 #include <cmath>
 #include <cstdio>
 
@@ -21,12 +21,7 @@ void ReportLeftOutFaces(const std::string& name, std::int64_t leftOut)
 
 double WrittenValue(double value, int precision)
 {
-    char digits[400];
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
-    double back = 0.0;
-    std::from_chars(digits, result.ptr, back);
-    return back;
+    return FixedValueAsRead(value, precision);
 }
 
 bool IsDegenerate(const Point3& p1, const Point3& p2, const Point3& p3)

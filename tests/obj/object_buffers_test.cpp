@@ -185,7 +185,7 @@ TEST(ResetForNextObject, EmptiesObjectAndKeepsFile)
     EXPECT_TRUE(buffers.faces.empty());
     EXPECT_TRUE(buffers.edges.empty());
     EXPECT_EQ(buffers.normalFaceCount, 0);
-    EXPECT_EQ(buffers.vertices.size(), 4U);
+    EXPECT_EQ(RecordCount(buffers.vertices), 4);
     for (int i = 0; i < 4; ++i) AddVertex(buffers, "1 1 1", bounds);
     ParseFaceStatement("5 6 7", buffers, 0); // neighbour lists start empty again
     ASSERT_EQ(buffers.edges.size(), 2U);

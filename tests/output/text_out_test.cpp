@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -61,6 +62,16 @@ TEST(AppendFixed, MatchesPrintfOnEveryFormatUsed)
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (int i = 0; i < 20000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 12 - 4));
     for (int i = 0; i < 2000; ++i) values.push_back((i - 1000) / 100000.0 + 0.000005); // near ties
+    for (int n = 1; n <= 24;
+         ++n) // exact binary fractions: true ties in the decimal just past the last one kept
+        for (int k = -300; k <= 300; ++k) values.push_back(std::ldexp(k, -n) + (k % 7));
+    std::uniform_int_distribution<std::uint64_t> anyBits;
+    while (values.size() < 200000) { // any bit pattern at all: every exponent, subnormals included
+        const std::uint64_t bits = anyBits(random);
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value) && std::fabs(value) < 1e20) values.push_back(value);
+    }
     struct Format {
         const char* printf;
         int width;
@@ -85,5 +96,34 @@ TEST(AppendInt, MatchesPrintf)
         char text[32];
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
         EXPECT_EQ(ours, text);
+    }
+}
+
+TEST(AppendVector8_5, MatchesPrintf)
+{
+    const double values[] = {0.0,  -0.0,  1.5,  -123.456785, 99999.999995,
+                             1e12, -3e13, 1e20, 0.000005,    -0.000004};
+    for (const double x : values) {
+        for (const double y : {0.25, -7.0}) {
+            std::string ours;
+            AppendVector8_5(ours, x, y, -x);
+            char text[512];
+            std::snprintf(text, sizeof text, "<%8.5f, %8.5f, %8.5f>", x, y, -x);
+            EXPECT_EQ(ours, text);
+        }
+    }
+}
+
+// What POV-Ray reads back from the written text must be what strtod makes of it.
+TEST(FixedValueAsRead, EqualsReadingTheText)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = unit(random) * std::pow(10.0, i % 16 - 5);
+        for (const int precision : {3, 5}) {
+            const std::string text = Printf(precision == 3 ? "%.3f" : "%.5f", value);
+            ASSERT_EQ(FixedValueAsRead(value, precision), std::strtod(text.c_str(), nullptr)) << text;
+        }
     }
 }
