@@ -7,31 +7,34 @@
 
 void ParseCornerToken(std::string_view token, CornerToken& parsed)
 {
-    parsed = CornerToken{};
-    constexpr std::int64_t Saturated = std::numeric_limits<std::int32_t>::max();
-    std::size_t at = 0;
-    while (at < token.size()) {
-        const char c = token[at];
+    constexpr std::uint64_t Saturated = std::numeric_limits<std::int32_t>::max();
+    int fields = 1;
+    int count = 0;
+    const char* at = token.data();
+    const char* const end = at + token.size();
+    while (at != end) {
+        const char c = *at;
         if (c == '/') {
-            ++parsed.fieldCount;
+            ++fields;
             ++at;
             continue;
         }
-        const bool negative = c == '-' && at + 1 < token.size() && IsAsciiDigit(token[at + 1]);
+        const bool negative = c == '-' && at + 1 != end && IsAsciiDigit(at[1]);
         if (!negative && !IsAsciiDigit(c)) {
             ++at; // a sign, a letter, a dot: no number, and never a stall
             continue;
         }
-        if (negative) ++at;
-        std::int64_t value = 0;
-        while (at < token.size() && IsAsciiDigit(token[at])) {
-            value = value * 10 + (token[at] - '0');
+        at += negative;
+        std::uint64_t value = 0;
+        for (; at != end && IsAsciiDigit(*at); ++at) {
+            value = value * 10 + static_cast<std::uint64_t>(*at - '0');
             if (value > Saturated) value = Saturated; // past any file's records: stays invalid
-            ++at;
         }
-        if (parsed.numberCount < 3) parsed.numbers[parsed.numberCount] = negative ? -value : value;
-        ++parsed.numberCount;
+        if (count < 3) parsed.numbers[count] = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+        ++count;
     }
+    parsed.fieldCount = fields;
+    parsed.numberCount = count;
 }
 
 namespace {
@@ -71,6 +74,10 @@ Corner MakeCorner(const CornerToken& token, const ObjectBuffers& buffers)
 
 void BorrowCorner(const Corner& corner, ObjectBuffers& buffers)
 {
+    // in the usual layout every corner is the object's own: no loan to look up
+    if (corner.vertex > buffers.vertexBase && (corner.texture < 0 || corner.texture > buffers.texBase) &&
+        (corner.normal < 0 || corner.normal > buffers.normalBase))
+        return;
     BorrowRecord(corner.vertex, buffers.vertexBase, RecordCount(buffers.vertices), buffers.borrowedVertices);
     BorrowRecord(corner.normal, buffers.normalBase, RecordCount(buffers.normals), buffers.borrowedNormals);
     BorrowRecord(corner.texture, buffers.texBase, RecordCount(buffers.texCoords), buffers.borrowedTexCoords);

@@ -1,6 +1,7 @@
 #include "output/pov3_mesh.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "obj/faces.h"
@@ -50,21 +51,45 @@ VectorTexts NormalTexts(const ObjectBuffers& buffers)
     return texts;
 }
 
-void AppendTriangle(std::string& out, const ObjectBuffers& buffers, const Face& face,
-                    const VectorTexts& vertices, const VectorTexts& normals, bool inUnion)
+void AppendTriangle(std::string& out, const ObjectBuffers& buffers, const Face& face, const VectorTexts& vertices,
+                    const VectorTexts& normals, bool inUnion)
 {
-    if (inUnion) out += "    ";
     const bool smooth = HasAllNormals(face);
-    out += smooth ? "    smooth_triangle { " : "    triangle { ";
+    std::string_view parts[6];
+    std::size_t length = 0;
     for (int k = 0; k < 3; ++k) {
-        if (k > 0) out += ", ";
-        out += TextOf(vertices, LocalVertex(buffers, face.corners[k].vertex));
-        if (smooth) {
-            out += ", ";
-            out += TextOf(normals, LocalNormal(buffers, face.corners[k].normal));
-        }
+        parts[2 * k] = TextOf(vertices, LocalVertex(buffers, face.corners[k].vertex));
+        parts[2 * k + 1] = smooth ? TextOf(normals, LocalNormal(buffers, face.corners[k].normal)) : std::string_view();
+        length += parts[2 * k].size() + parts[2 * k + 1].size();
     }
-    out += " }\n";
+    // the whole line in one buffer and one append: appending its dozen pieces one by one costs more
+    char line[1024];
+    std::string_view head = smooth ? "    smooth_triangle { " : "    triangle { ";
+    if (length + 60 > sizeof line) {
+        if (inUnion) out += "    ";
+        out += head;
+        for (int k = 0; k < 6; ++k) {
+            if (parts[k].empty()) continue;
+            if (k > 0) out += ", ";
+            out += parts[k];
+        }
+        out += " }\n";
+        return;
+    }
+    char* at = line;
+    const auto put = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    if (inUnion) put("    ");
+    put(head);
+    for (int k = 0; k < 6; ++k) {
+        if (parts[k].empty()) continue;
+        if (k > 0) put(", ");
+        put(parts[k]);
+    }
+    put(" }\n");
+    out.append(line, at);
 }
 } // namespace
 
