@@ -1,5 +1,6 @@
 #include "obj/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -15,7 +16,8 @@ bool Refill(LineReader& reader)
         reader.end -= reader.start;
         reader.start = 0;
     }
-    if (reader.buffer.size() - reader.end < BlockSize / 2) reader.buffer.resize(reader.buffer.size() * 2);
+    if (reader.buffer.size() - reader.end < reader.buffer.size() / 2 || reader.end == reader.buffer.size())
+        reader.buffer.resize(reader.buffer.size() * 2);
     const std::size_t got =
         std::fread(reader.buffer.data() + reader.end, 1, reader.buffer.size() - reader.end, reader.file);
     reader.end += got;
@@ -37,7 +39,11 @@ bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnl
     reader.file = std::fopen(path.c_str(), "r");
     if (reader.file == nullptr) return false;
     std::setvbuf(reader.file, nullptr, _IONBF, 0); // our own buffer is the only one
-    reader.buffer.resize(BlockSize);
+    // a small file needs no large buffer; a large one reads in blocks of BlockSize
+    const std::int64_t size = FileSizeOf(reader);
+    reader.buffer.resize(size < static_cast<std::int64_t>(BlockSize)
+                             ? std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 4096)
+                             : BlockSize);
     Refill(reader);
     if (reader.end >= 3 && std::memcmp(reader.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
         reader.start = 3;

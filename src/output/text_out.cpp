@@ -13,7 +13,6 @@ bool OpenOutput(OutputFile& out, const std::string& path)
     if (out.file == nullptr) return false;
     // We buffer ourselves; an unbuffered stream reports a full disk at the fwrite that meets it.
     std::setvbuf(out.file, nullptr, _IONBF, 0);
-    out.pending.reserve(FlushThreshold + 4096);
     return true;
 }
 
