@@ -3,15 +3,15 @@
 //   generate usual SIZE_MB OUT.obj   every object's faces use its own records
 //   generate borrow SIZE_MB OUT.obj  half of every later object's faces use the records of the
 //                                    object before it
+//   generate single SIZE_MB OUT.obj  one object as large as all those objects together
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
-constexpr int Side = 100;
-constexpr int GridRecords = Side * Side;
+constexpr int GridSide = 100;
+constexpr double ObjectMegabytes = 2.06; // OBJ text of one 100 x 100 object
 
 void AppendNumber(std::string& out, double value)
 {
@@ -31,10 +31,11 @@ void AppendIndex(std::string& out, long index)
     out.append(text, result.ptr);
 }
 
-void AppendObject(std::string& out, int object, bool borrow)
+void AppendObject(std::string& out, int object, bool borrow, int side)
 {
-    for (int i = 0; i < GridRecords; ++i) { // a wavy sheet, offset per object
-        const double x = (i % Side) * 0.01 + object * 1.1, z = (i / Side) * 0.01;
+    const int gridRecords = side * side;
+    for (int i = 0; i < gridRecords; ++i) { // a wavy sheet, offset per object
+        const double x = (i % side) * 0.01 + object * 1.1, z = (i / side) * 0.01;
         out += "v ";
         AppendNumber(out, x);
         out += ' ';
@@ -43,14 +44,14 @@ void AppendObject(std::string& out, int object, bool borrow)
         AppendNumber(out, z);
         out += '\n';
     }
-    for (int i = 0; i < GridRecords; ++i) {
+    for (int i = 0; i < gridRecords; ++i) {
         out += "vt ";
-        AppendNumber(out, (i % Side) / double(Side - 1));
+        AppendNumber(out, (i % side) / double(side - 1));
         out += ' ';
-        AppendNumber(out, (i / Side) / double(Side - 1));
+        AppendNumber(out, (i / side) / double(side - 1));
         out += '\n';
     }
-    for (int i = 0; i < GridRecords; ++i) {
+    for (int i = 0; i < gridRecords; ++i) {
         const double a = i * 0.001;
         out += "vn ";
         AppendNumber(out, 0.1 * std::sin(a));
@@ -61,11 +62,11 @@ void AppendObject(std::string& out, int object, bool borrow)
         out += '\n';
     }
     out += "g part" + std::to_string(object) + "\nusemtl mat" + std::to_string(object % 3) + "\n";
-    for (int row = 0; row + 1 < Side; ++row) {
+    for (int row = 0; row + 1 < side; ++row) {
         const bool earlier = borrow && object > 0 && row % 2 == 1;
-        const long base = long(object - (earlier ? 1 : 0)) * GridRecords + 1;
-        for (int col = 0; col + 1 < Side; ++col) {
-            const long a = base + row * Side + col, b = a + 1, c = a + Side, d = c + 1;
+        const long base = long(object - (earlier ? 1 : 0)) * gridRecords + 1;
+        for (int col = 0; col + 1 < side; ++col) {
+            const long a = base + row * side + col, b = a + 1, c = a + side, d = c + 1;
             const long triangles[2][3] = {{a, b, d}, {a, d, c}};
             for (const auto& tri : triangles) {
                 out += 'f';
@@ -82,11 +83,12 @@ void AppendObject(std::string& out, int object, bool borrow)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (std::strcmp(argv[1], "usual") != 0 && std::strcmp(argv[1], "borrow") != 0)) {
-        std::fprintf(stderr, "usage: generate usual|borrow SIZE_MB OUT.obj\n");
+    const std::string layout = argc == 4 ? argv[1] : "";
+    if (layout != "usual" && layout != "borrow" && layout != "single") {
+        std::fprintf(stderr, "usage: generate usual|borrow|single SIZE_MB OUT.obj\n");
         return 2;
     }
-    const bool borrow = std::strcmp(argv[1], "borrow") == 0;
+    const bool borrow = layout == "borrow";
     const double megabytes = std::atof(argv[2]);
     std::string path = argv[3];
     std::FILE* obj = std::fopen(path.c_str(), "w");
@@ -101,8 +103,15 @@ int main(int argc, char** argv)
     std::fclose(mtl);
     std::string out = "# benchmark model\nmtllib " + mtlName + "\n";
     double written = 0;
+    if (layout == "single") { // the side that gives as many records as the objects of the usual layout
+        const int side = static_cast<int>(std::lround(GridSide * std::sqrt(std::ceil(megabytes / ObjectMegabytes))));
+        AppendObject(out, 0, false, side);
+        std::fwrite(out.data(), 1, out.size(), obj);
+        std::fclose(obj);
+        return 0;
+    }
     for (int object = 0; written < megabytes * 1e6; ++object) {
-        AppendObject(out, object, borrow);
+        AppendObject(out, object, borrow, GridSide);
         written += double(out.size());
         std::fwrite(out.data(), 1, out.size(), obj);
         out.clear();
