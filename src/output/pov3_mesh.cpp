@@ -51,15 +51,16 @@ VectorTexts NormalTexts(const ObjectBuffers& buffers)
     return texts;
 }
 
-void AppendTriangle(std::string& out, const ObjectBuffers& buffers, const Face& face, const VectorTexts& vertices,
-                    const VectorTexts& normals, bool inUnion)
+void AppendTriangle(std::string& out, const ObjectBuffers& buffers, const Face& face,
+                    const VectorTexts& vertices, const VectorTexts& normals, bool inUnion)
 {
     const bool smooth = HasAllNormals(face);
     std::string_view parts[6];
     std::size_t length = 0;
     for (int k = 0; k < 3; ++k) {
         parts[2 * k] = TextOf(vertices, LocalVertex(buffers, face.corners[k].vertex));
-        parts[2 * k + 1] = smooth ? TextOf(normals, LocalNormal(buffers, face.corners[k].normal)) : std::string_view();
+        parts[2 * k + 1] =
+            smooth ? TextOf(normals, LocalNormal(buffers, face.corners[k].normal)) : std::string_view();
         length += parts[2 * k].size() + parts[2 * k + 1].size();
     }
     // the whole line in one buffer and one append: appending its dozen pieces one by one costs more
@@ -91,6 +92,64 @@ void AppendTriangle(std::string& out, const ObjectBuffers& buffers, const Face& 
     put(" }\n");
     out.append(line, at);
 }
+
+// The faces that POV-Ray will keep, grouped by material: group m is faces[start[m]] up to
+// faces[start[m + 1]], in stored order. One counting pass keeps the writer linear.
+struct MaterialGroups {
+    std::vector<std::int64_t> start;
+    std::vector<std::uint32_t> faces;
+    int meshes = 0; // groups that are not empty
+};
+
+MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& vertices,
+                              std::size_t materials, const std::string& name)
+{
+    MaterialGroups groups;
+    groups.start.assign(materials + 1, 0);
+    std::vector<char> keep(buffers.faces.size(), 0);
+    std::int64_t leftOut = 0;
+    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
+        const Face& face = buffers.faces[f];
+        if (!HasValidVertices(buffers, face)) {
+            ++leftOut;
+            continue;
+        }
+        const auto corner = [&](int k) -> const Point3& {
+            return vertices.written[static_cast<std::size_t>(LocalVertex(buffers, face.corners[k].vertex))];
+        };
+        if (IsDegenerate(corner(0), corner(1), corner(2))) continue;
+        keep[f] = 1;
+        ++groups.start[static_cast<std::size_t>(face.material) + 1];
+    }
+    ReportLeftOutFaces(name, leftOut);
+    for (std::size_t m = 0; m < materials; ++m) {
+        groups.meshes += groups.start[m + 1] > 0;
+        groups.start[m + 1] += groups.start[m];
+    }
+    groups.faces.resize(static_cast<std::size_t>(groups.start.back()));
+    std::vector<std::int64_t> fill(groups.start.begin(), groups.start.end() - 1);
+    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
+        if (!keep[f]) continue;
+        const auto slot = fill[static_cast<std::size_t>(buffers.faces[f].material)]++;
+        groups.faces[static_cast<std::size_t>(slot)] = static_cast<std::uint32_t>(f);
+    }
+    return groups;
+}
+
+// Takes a material outside the table as material 0 and reports the materials used.
+std::size_t CountMaterialsUsed(ObjectBuffers& buffers, const MaterialTable& table)
+{
+    const auto materialCount = static_cast<std::int32_t>(table.entries.size());
+    std::vector<char> used(static_cast<std::size_t>(materialCount > 0 ? materialCount : 1), 0);
+    for (Face& face : buffers.faces) {
+        if (face.material < 0 || face.material >= materialCount) face.material = 0;
+        used[static_cast<std::size_t>(face.material)] = 1;
+    }
+    int count = 0;
+    for (const char flag : used) count += flag;
+    std::fprintf(stderr, "Textures used: %d\n", count);
+    return used.size();
+}
 } // namespace
 
 void WritePov3Object(OutputFile& include, const std::string& name, ObjectBuffers& buffers,
@@ -102,77 +161,33 @@ void WritePov3Object(OutputFile& include, const std::string& name, ObjectBuffers
                  static_cast<long long>(ObjectVertexCount(buffers)),
                  static_cast<long long>(ObjectNormalCount(buffers)),
                  static_cast<long long>(ObjectTexCoordCount(buffers)));
-    const auto materialCount = static_cast<std::int32_t>(table.entries.size());
-    std::vector<std::int64_t> usedFaces(static_cast<std::size_t>(materialCount > 0 ? materialCount : 1), 0);
-    for (Face& face : buffers.faces) {
-        if (face.material < 0 || face.material >= materialCount) face.material = 0;
-        ++usedFaces[static_cast<std::size_t>(face.material)];
-    }
-    int used = 0;
-    for (const std::int64_t n : usedFaces) used += n > 0;
-    std::fprintf(stderr, "Textures used: %d\n", used);
-
+    const std::size_t materials = CountMaterialsUsed(buffers, table);
     const VectorTexts vertices = VertexTexts(buffers);
     const VectorTexts normals = NormalTexts(buffers);
-    // Group the faces that POV-Ray will keep by material, each group in stored order.
-    std::vector<std::int64_t> groupStart(usedFaces.size() + 1, 0);
-    std::vector<std::uint32_t> kept;
-    std::vector<char> keep(buffers.faces.size(), 0);
-    std::int64_t leftOut = 0;
-    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
-        const Face& face = buffers.faces[f];
-        if (!HasValidVertices(buffers, face)) {
-            ++leftOut;
-            continue;
-        }
-        const Point3& p1 =
-            vertices.written[static_cast<std::size_t>(LocalVertex(buffers, face.corners[0].vertex))];
-        const Point3& p2 =
-            vertices.written[static_cast<std::size_t>(LocalVertex(buffers, face.corners[1].vertex))];
-        const Point3& p3 =
-            vertices.written[static_cast<std::size_t>(LocalVertex(buffers, face.corners[2].vertex))];
-        if (IsDegenerate(p1, p2, p3)) continue;
-        keep[f] = 1;
-        ++groupStart[static_cast<std::size_t>(face.material) + 1];
-    }
-    ReportLeftOutFaces(name, leftOut);
-    int meshes = 0;
-    for (std::size_t m = 0; m < usedFaces.size(); ++m) {
-        meshes += groupStart[m + 1] > 0;
-        groupStart[m + 1] += groupStart[m];
-    }
-    kept.resize(static_cast<std::size_t>(groupStart.back()));
-    std::vector<std::int64_t> fill(groupStart.begin(), groupStart.end() - 1);
-    for (std::size_t f = 0; f < buffers.faces.size(); ++f)
-        if (keep[f])
-            kept[static_cast<std::size_t>(fill[static_cast<std::size_t>(buffers.faces[f].material)]++)] =
-                static_cast<std::uint32_t>(f);
+    const MaterialGroups groups = GroupKeptFaces(buffers, vertices, materials, name);
 
     std::string& out = include.pending;
     out += "\n#declare ";
     out += name;
     out += " =\n";
-    if (meshes == 0) { // POV-Ray refuses a mesh without triangles
+    if (groups.meshes == 0) { // POV-Ray refuses a mesh without triangles
         out += "union {\n}\n\n";
         FlushIfFull(include);
         return;
     }
-    const bool inUnion = meshes > 1;
+    const bool inUnion = groups.meshes > 1;
     if (inUnion) out += "union {\n";
-    for (std::size_t m = 0; m < usedFaces.size(); ++m) {
-        if (groupStart[m] == groupStart[m + 1]) continue;
+    for (std::size_t m = 0; m < materials; ++m) {
+        if (groups.start[m] == groups.start[m + 1]) continue;
         out += inUnion ? "    mesh {\n" : "mesh {\n";
-        for (std::int64_t k = groupStart[m]; k < groupStart[m + 1]; ++k) {
-            AppendTriangle(out, buffers, buffers.faces[kept[static_cast<std::size_t>(k)]], vertices, normals,
-                           inUnion);
+        for (std::int64_t k = groups.start[m]; k < groups.start[m + 1]; ++k) {
+            const Face& face = buffers.faces[groups.faces[static_cast<std::size_t>(k)]];
+            AppendTriangle(out, buffers, face, vertices, normals, inUnion);
             FlushIfFull(include);
         }
-        out += '\n';
-        if (inUnion) out += "    ";
-        out += "    texture { ";
-        if (!table.entries.empty()) out += table.entries[m].name;
-        out += "_texture }\n";
-        if (inUnion) out += "    }\n";
+        out += inUnion ? "\n        texture { " : "\n    texture { ";
+        if (m < table.entries.size()) out += table.entries[m].name;
+        out += inUnion ? "_texture }\n    }\n" : "_texture }\n";
     }
     out += "}\n\n";
     FlushIfFull(include);
