@@ -35,7 +35,9 @@ bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnl
     reader = LineReader{};
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return false;
-    if (S_ISDIR(info.st_mode) || (regularOnly && !S_ISREG(info.st_mode))) return false;
+    // a device such as /dev/zero would feed one endless line
+    if (S_ISDIR(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return false;
+    if (regularOnly && !S_ISREG(info.st_mode)) return false;
     reader.file = std::fopen(path.c_str(), "r");
     if (reader.file == nullptr) return false;
     std::setvbuf(reader.file, nullptr, _IONBF, 0); // our own buffer is the only one

@@ -16,8 +16,8 @@ struct LineReader {
     bool readFailed = false; // a read failed before the end of the file
 };
 
-// Opens path for reading; false when it cannot be opened or is a directory. With
-// regularOnly, devices and FIFOs are refused too.
+// Opens path for reading; false when it cannot be opened or is a directory or a device. With
+// regularOnly, FIFOs are refused too.
 bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnly);
 // The next line without its line end (a line feed, a carriage return and line feed, or a lone
 // carriage return; the last line may have none). Lines have no length limit. A UTF-8 byte order

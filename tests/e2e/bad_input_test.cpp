@@ -169,6 +169,9 @@ const BadInput Cases[] = {
     {"ObjPathThatIsADirectory",
      [](EndToEnd&, const std::filesystem::path& dir) { std::filesystem::create_directory(dir / "x.obj"); }, 1,
      "Sorry... Can't read 'x.obj'", "", false},
+    {"ObjPathThatIsADevice",
+     [](EndToEnd&, const std::filesystem::path& dir) { std::filesystem::create_symlink("/dev/zero", dir / "x.obj"); },
+     1, "Sorry... Can't read 'x.obj'", "", false},
     {"MeshIncludeOnAFullDisk",
      [](EndToEnd&, const std::filesystem::path& dir) {
          WriteWhole(dir / "x.obj", Triangle + "f 1 2 3\n");
