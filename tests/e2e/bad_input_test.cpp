@@ -12,9 +12,9 @@ struct BadInput {
     const char* name;
     std::function<void(EndToEnd&, const std::filesystem::path&)> setUp; // writes x.obj and friends
     int exitStatus;
-    const char* expectedOut;   // a line standard output must hold ("" for none)
-    const char* expectedErr;   // a line standard error must hold ("" for none)
-    bool outputsComplete;      // all four outputs written whole
+    const char* expectedOut; // a line standard output must hold ("" for none)
+    const char* expectedErr; // a line standard error must hold ("" for none)
+    bool outputsComplete;    // all four outputs written whole
     std::vector<std::string> arguments = {"x.obj"};
 };
 
@@ -28,9 +28,15 @@ std::string Repeat(const std::string& text, int times)
 
 const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
 
-void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BadInput& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-bool IsRoot() { return ::geteuid() == 0; }
+bool IsRoot()
+{
+    return ::geteuid() == 0;
+}
 
 // As root every file is readable and every folder writable: such cases run as nobody.
 std::string AsUnprivileged()
@@ -40,7 +46,7 @@ std::string AsUnprivileged()
 } // namespace
 
 class BadInputs : public EndToEnd, public ::testing::WithParamInterface<BadInput> {
-protected:
+  protected:
     void ExpectComplete(const std::string& base)
     {
         const std::string inc = Read(base + ".inc");
@@ -82,7 +88,8 @@ const BadInput Cases[] = {
      [](EndToEnd&, const std::filesystem::path& dir) {
          std::mt19937 random(1);
          std::string garbage;
-         for (int i = 0; i < 200000; ++i) garbage += static_cast<char>(random() % 7 == 0 ? "\n\0vf/ -"[random() % 7] : random());
+         for (int i = 0; i < 200000; ++i)
+             garbage += static_cast<char>(random() % 7 == 0 ? "\n\0vf/ -"[random() % 7] : random());
          WriteWhole(dir / "x.obj", garbage + "\n" + Triangle + "f 1 2 3\n");
          WriteWhole(dir / "x.mtl", garbage);
      },
@@ -123,22 +130,29 @@ const BadInput Cases[] = {
          std::string mtl;
          std::string obj = "mtllib x.mtl\n" + Triangle + "g many\n";
          for (int i = 0; i < 10000; ++i) {
-             mtl += "newmtl m" + std::to_string(i) + "\nKd 0.5 0.5 0.5\nmap_Kd t" + std::to_string(i) + ".png\n";
+             mtl +=
+                 "newmtl m" + std::to_string(i) + "\nKd 0.5 0.5 0.5\nmap_Kd t" + std::to_string(i) + ".png\n";
              obj += "usemtl m" + std::to_string(i) + "\nf 1 2 3\n";
          }
          WriteWhole(dir / "x.mtl", mtl);
          WriteWhole(dir / "x.obj", obj);
      },
-     0, "Make sure t9999.png is in your POV path!", "", true, {"-uv", "x.obj"}},
+     0,
+     "Make sure t9999.png is in your POV path!",
+     "",
+     true,
+     {"-uv", "x.obj"}},
     {"CornerTokensOfSlashesAndSigns",
      [](EndToEnd&, const std::filesystem::path& dir) {
-         WriteWhole(dir / "x.obj", Triangle + "g s\nf / // ///\nf - + -/-/-\nf --1 +2 3\nf 1/-/+ 2/+/- 3//--\n");
+         WriteWhole(dir / "x.obj",
+                    Triangle + "g s\nf / // ///\nf - + -/-/-\nf --1 +2 3\nf 1/-/+ 2/+/- 3//--\n");
      },
      0, "", "Left out 2 faces of object s", true},
     {"IndicesOfZeroAndBeyondInt32",
      [](EndToEnd&, const std::filesystem::path& dir) {
-         WriteWhole(dir / "x.obj", Triangle + "g i\nf 0 1 2\nf 1 2 4294967296\nf 1/99999999999/2147483648 2 3\n"
-                                              "f -4 1 2\n");
+         WriteWhole(dir / "x.obj", Triangle +
+                                       "g i\nf 0 1 2\nf 1 2 4294967296\nf 1/99999999999/2147483648 2 3\n"
+                                       "f -4 1 2\n");
      },
      0, "", "Left out 3 faces of object i", true},
     {"LibraryThatIsADirectory",
@@ -164,13 +178,17 @@ const BadInput Cases[] = {
      },
      0, "", "Dummy texture 'a' (0)", true},
     {"ThreeHundredGroupsOfOneName",
-     [](EndToEnd&, const std::filesystem::path& dir) { WriteWhole(dir / "x.obj", Repeat(Triangle + "g p\nf -3 -2 -1\n", 300)); },
+     [](EndToEnd&, const std::filesystem::path& dir) {
+         WriteWhole(dir / "x.obj", Repeat(Triangle + "g p\nf -3 -2 -1\n", 300));
+     },
      0, "", "Printing object p" /* the first */, true},
     {"ObjPathThatIsADirectory",
      [](EndToEnd&, const std::filesystem::path& dir) { std::filesystem::create_directory(dir / "x.obj"); }, 1,
      "Sorry... Can't read 'x.obj'", "", false},
     {"ObjPathThatIsADevice",
-     [](EndToEnd&, const std::filesystem::path& dir) { std::filesystem::create_symlink("/dev/zero", dir / "x.obj"); },
+     [](EndToEnd&, const std::filesystem::path& dir) {
+         std::filesystem::create_symlink("/dev/zero", dir / "x.obj");
+     },
      1, "Sorry... Can't read 'x.obj'", "", false},
     {"MeshIncludeOnAFullDisk",
      [](EndToEnd&, const std::filesystem::path& dir) {
@@ -181,14 +199,17 @@ const BadInput Cases[] = {
      1, "Sorry... Can't write to 'x.inc'\n", "", false},
     {"CrOnlyLineEndsAndByteOrderMark",
      [](EndToEnd&, const std::filesystem::path& dir) {
-         WriteWhole(dir / "x.obj", "\xEF\xBB\xBFmtllib x.mtl\rv 0 0 0\rv 1 0 0\rv 0 1 0\rg cr\rusemtl a\rf 1 2 3\r");
+         WriteWhole(dir / "x.obj",
+                    "\xEF\xBB\xBFmtllib x.mtl\rv 0 0 0\rv 1 0 0\rv 0 1 0\rg cr\rusemtl a\rf 1 2 3\r");
          WriteWhole(dir / "x.mtl", "\xEF\xBB\xBFnewmtl a\r\nKd 1 0 0");
      },
      0, "", "Printing object cr: 1 faces", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputs, ::testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<BadInput>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<BadInput>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(EndToEnd, ManyEqualGroupNamesStayValidAndUnique)
 {
@@ -202,7 +223,8 @@ TEST_F(EndToEnd, ManyEqualGroupNamesStayValidAndUnique)
 
 TEST_F(EndToEnd, UnreadableInputAndReadOnlyFolder)
 {
-    if (IsRoot() && std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "root without setpriv";
+    if (IsRoot() && std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "root without setpriv";
     Write("x.obj", Triangle + "f 1 2 3\n");
     std::filesystem::permissions(dir, std::filesystem::perms::all);
     std::filesystem::permissions(dir / "x.obj", std::filesystem::perms::none);
@@ -211,12 +233,15 @@ TEST_F(EndToEnd, UnreadableInputAndReadOnlyFolder)
     EXPECT_NE(unreadable.out.find("Sorry... Can't read 'x.obj'\n"), std::string::npos) << unreadable.out;
     EXPECT_FALSE(Exists("xt.inc"));
 
-    std::filesystem::permissions(dir / "x.obj", std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+    std::filesystem::permissions(dir / "x.obj",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::others_read |
                                           std::filesystem::perms::others_exec);
     const RunResult readOnly = RunShell(dir, AsUnprivileged() + BinaryPath.string() + " x.obj");
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     EXPECT_EQ(readOnly.exitStatus, 1);
-    EXPECT_NE(readOnly.out.find("Sorry... Can't write to 'x.inc'\n\nComplete!\n"), std::string::npos) << readOnly.out;
+    EXPECT_NE(readOnly.out.find("Sorry... Can't write to 'x.inc'\n\nComplete!\n"), std::string::npos)
+        << readOnly.out;
     EXPECT_FALSE(Exists("x.inc"));
 }
