@@ -30,7 +30,9 @@ void ParseCornerToken(std::string_view token, CornerToken& parsed)
             value = value * 10 + static_cast<std::uint64_t>(*at - '0');
             if (value > Saturated) value = Saturated; // past any file's records: stays invalid
         }
-        if (count < 3) parsed.numbers[count] = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+        if (count < 3)
+            parsed.numbers[count] =
+                negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
         ++count;
     }
     parsed.fieldCount = fields;

@@ -1,5 +1,6 @@
 #include "output/text_out.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -97,34 +98,42 @@ char* FormatFixedBackwards(char* end, double value, int precision)
     return at;
 }
 
-void AppendPadded(std::string& out, const char* text, std::size_t length, int width)
-{
-    const bool left = width < 0;
-    const auto field = static_cast<std::size_t>(left ? -width : width);
-    if (!left && length < field) out.append(field - length, ' ');
-    out.append(text, length);
-    if (left && length < field) out.append(field - length, ' ');
-}
 } // namespace
+
+std::size_t FormatFixed(char* buffer, double value, int width, int precision)
+{
+    char text[400]; // any finite double fits in fixed notation
+    const char* start = text;
+    std::size_t length = 0;
+    if (!(std::fabs(value) < FastLimit) || precision < 0 || precision > 6) {
+        const auto result =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
+        length = static_cast<std::size_t>(result.ptr - text);
+    } else {
+        start = FormatFixedBackwards(text + sizeof text, value, precision);
+        length = static_cast<std::size_t>(text + sizeof text - start);
+    }
+    const auto field = static_cast<std::size_t>(width < 0 ? -width : width);
+    const std::size_t pad = length < field ? field - length : 0;
+    char* at = buffer;
+    if (width > 0) at = std::fill_n(at, pad, ' ');
+    at = std::copy_n(start, length, at);
+    if (width < 0) at = std::fill_n(at, pad, ' ');
+    return static_cast<std::size_t>(at - buffer);
+}
 
 void AppendFixed(std::string& out, double value, int width, int precision)
 {
-    if (!(std::fabs(value) < FastLimit) || precision < 0 || precision > 6) {
-        char digits[400]; // any finite double fits in fixed notation
-        const auto result =
-            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
-        AppendPadded(out, digits, static_cast<std::size_t>(result.ptr - digits), width);
-        return;
-    }
-    char text[48];
-    char* const end = text + sizeof text;
-    char* at = FormatFixedBackwards(end, value, precision);
-    if (width > 0) {
+    if (std::fabs(value) < FastLimit && precision >= 0 && precision <= 6 && width >= 0) {
+        char text[48];
+        char* const end = text + sizeof text;
+        char* at = FormatFixedBackwards(end, value, precision);
         while (end - at < width) *--at = ' ';
         out.append(at, end);
-    } else {
-        AppendPadded(out, at, static_cast<std::size_t>(end - at), width);
+        return;
     }
+    char text[FixedBufferSize];
+    out.append(text, FormatFixed(text, value, width, precision));
 }
 
 double FixedValueAsRead(double value, int precision)

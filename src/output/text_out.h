@@ -24,6 +24,9 @@ bool CloseOutput(OutputFile& out);
 
 // Same bytes as printf("%*.*f", width, precision, value); a negative width left-aligns ("%-10.5f").
 void AppendFixed(std::string& out, double value, int width, int precision);
+// The same text written into buffer, which has room for FixedBufferSize characters; returns its length.
+constexpr std::size_t FixedBufferSize = 416;
+std::size_t FormatFixed(char* buffer, double value, int width, int precision);
 // The value that a reader of "%.*f" text (precision decimals) gets back.
 double FixedValueAsRead(double value, int precision);
 // Same bytes as printf("%ld", value).

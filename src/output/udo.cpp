@@ -1,5 +1,7 @@
 #include "output/udo.h"
 
+#include <charconv>
+
 void WriteUdoHeader(OutputFile& udo, const std::string& base)
 {
     udo.pending += "IncludeFile '";
@@ -18,12 +20,14 @@ void WriteUdoObject(OutputFile& udo, const std::string& name, const ObjectBuffer
     out += '\n';
     for (std::int64_t i = 0; i < vertexCount; ++i) {
         const Point3& p = ObjectVertex(buffers, static_cast<std::int32_t>(i));
-        AppendFixed(out, p.x, -10, 5);
-        out += ' ';
-        AppendFixed(out, p.y, 10, 5);
-        out += ' ';
-        AppendFixed(out, p.z, 10, 5);
-        out += '\n';
+        char line[3 * FixedBufferSize + 3]; // "%-10.5f %10.5f %10.5f\n", appended at once
+        std::size_t length = FormatFixed(line, p.x, -10, 5);
+        line[length++] = ' ';
+        length += FormatFixed(line + length, p.y, 10, 5);
+        line[length++] = ' ';
+        length += FormatFixed(line + length, p.z, 10, 5);
+        line[length++] = '\n';
+        out.append(line, length);
         FlushIfFull(udo);
     }
     out += "\n[";
@@ -32,10 +36,12 @@ void WriteUdoObject(OutputFile& udo, const std::string& name, const ObjectBuffer
     AppendInt(out, static_cast<std::int64_t>(buffers.edges.size()));
     out += '\n';
     for (const Edge& edge : buffers.edges) {
-        AppendInt(out, LocalVertex(buffers, edge.first));
-        out += ' ';
-        AppendInt(out, LocalVertex(buffers, edge.second));
-        out += '\n';
+        char line[32];
+        char* at = std::to_chars(line, line + 12, LocalVertex(buffers, edge.first)).ptr;
+        *at++ = ' ';
+        at = std::to_chars(at, at + 12, LocalVertex(buffers, edge.second)).ptr;
+        *at++ = '\n';
+        out.append(line, at);
         FlushIfFull(udo);
     }
 }
