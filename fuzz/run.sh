@@ -16,6 +16,8 @@ cd "$build" # -jobs writes its fuzz-N.log files here
 # regression inputs first: each must run clean
 "$build/meshferry_fuzz" -close_fd_mask=3 -runs=0 "$root/fuzz/regressions" >/dev/null 2>&1 || {
     echo "a regression input fails"; exit 1; }
+parallel=()
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 "$build/meshferry_fuzz" -close_fd_mask=3 -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -jobs="$jobs" -workers="$jobs" -dict="$root/fuzz/obj.dict" -artifact_prefix="$build/artifacts/" \
+    "${parallel[@]}" -dict="$root/fuzz/obj.dict" -artifact_prefix="$build/artifacts/" \
     -print_final_stats=1 "$root/fuzz/corpus" "$build/seeds" "$root/fuzz/regressions"
