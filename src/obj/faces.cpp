@@ -5,14 +5,15 @@
 
 #include "obj/text_scan.h"
 
-void ParseCornerToken(std::string_view token, CornerToken& parsed)
+namespace {
+// Parses the corner token that starts at at and ends at the next white space (or end); returns
+// where it stopped.
+const char* ParseCornerAt(const char* at, const char* const end, CornerToken& parsed)
 {
     constexpr std::uint64_t Saturated = std::numeric_limits<std::int32_t>::max();
     int fields = 1;
     int count = 0;
-    const char* at = token.data();
-    const char* const end = at + token.size();
-    while (at != end) {
+    while (at != end && !IsAsciiSpace(*at)) {
         const char c = *at;
         if (c == '/') {
             ++fields;
@@ -37,6 +38,14 @@ void ParseCornerToken(std::string_view token, CornerToken& parsed)
     }
     parsed.fieldCount = fields;
     parsed.numberCount = count;
+    return at;
+}
+} // namespace
+
+void ParseCornerToken(std::string_view token, CornerToken& parsed)
+{
+    // a token holds no white space; what follows any would not belong to it
+    ParseCornerAt(token.data(), token.data() + token.size(), parsed);
 }
 
 namespace {
@@ -90,14 +99,13 @@ void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int3
 {
     std::vector<Corner>& corners = buffers.cornerScratch;
     corners.clear();
-    std::size_t at = 0;
+    const char* at = rest.data();
+    const char* const end = at + rest.size();
     CornerToken token;
-    while (at < rest.size()) {
-        while (at < rest.size() && IsAsciiSpace(rest[at])) ++at;
-        const std::size_t start = at;
-        while (at < rest.size() && !IsAsciiSpace(rest[at])) ++at;
-        if (at == start) break;
-        ParseCornerToken(rest.substr(start, at - start), token);
+    for (;;) {
+        while (at != end && IsAsciiSpace(*at)) ++at;
+        if (at == end) break;
+        at = ParseCornerAt(at, end, token);
         corners.push_back(MakeCorner(token, buffers));
     }
     if (corners.size() < 3) return;
@@ -120,6 +128,8 @@ namespace {
 // plain offset from the object's base for one beyond the file's records (reported).
 std::int64_t EdgeEnd(const ObjectBuffers& buffers, std::int32_t global)
 {
+    if (global > buffers.vertexBase && global <= RecordCount(buffers.vertices))
+        return global - buffers.vertexBase - 1;
     if (global < 1) return -1;
     if (global > RecordCount(buffers.vertices)) return global - buffers.vertexBase - 1;
     return LocalVertex(buffers, global);
