@@ -24,10 +24,11 @@ done
 cd "$data"
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
-echo "| file | MB | command | median s | MB/s | x read floor | peak MiB |"
-echo "|---|---|---|---|---|---|---|"
+echo "| file | MB | faces | command | median s | MB/s | ns per face | x read floor | peak MiB |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for model in usual10 usual100 usual500 borrow100; do
     megabytes="$(stat -c %s "$model.obj" | awk '{printf "%.1f", $1 / 1e6}')"
+    faces="$(grep -c '^f ' "$model.obj")"
     commands=("cat $model.obj" "$build/meshferry $model.obj" "$build/meshferry -uv $model.obj")
     labels=("cat" "meshferry" "meshferry -uv")
     if [ "$model" = usual100 ]; then
@@ -40,7 +41,7 @@ for model in usual10 usual100 usual500 borrow100; do
         [ -n "$peak" ] || peak="$(/usr/bin/time -f '%M' -o "$results/peak" ${commands[$i]} >/dev/null 2>&1; cat "$results/peak")"
         echo "$i ${labels[$i]}|$peak" >> "$results/$model.peak"
     done
-    python3 - "$results/$model.json" "$results/$model.peak" "$model" "$megabytes" <<'PY'
+    python3 - "$results/$model.json" "$results/$model.peak" "$model" "$megabytes" "$faces" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["results"]
 peaks = {}
@@ -50,8 +51,9 @@ for line in open(sys.argv[2]):
 labels = ["cat", "meshferry", "meshferry -uv", "minimal converter", "assimp export STL"]
 floor = runs[0]["median"]
 mb = float(sys.argv[4])
+faces = int(sys.argv[5])
 for i, r in enumerate(runs):
-    print(f"| {sys.argv[3]} | {mb:.0f} | {labels[i]} | {r['median']:.3f} | {mb / r['median']:.0f} | "
-          f"{r['median'] / floor:.1f} | {peaks[i]:.0f} |")
+    print(f"| {sys.argv[3]} | {mb:.0f} | {faces} | {labels[i]} | {r['median']:.3f} | {mb / r['median']:.0f} | "
+          f"{r['median'] / faces * 1e9:.0f} | {r['median'] / floor:.1f} | {peaks[i]:.0f} |")
 PY
 done
