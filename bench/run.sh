@@ -16,8 +16,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target meshferry meshferry_generate meshferry_minimal >/dev/null
 
 mkdir -p "$data"
-for spec in usual:10 usual:100 usual:500 borrow:100; do
-    layout="${spec%%:*}" size="${spec##*:}"
+for entry in usual:10 usual:100 usual:500 borrow:100; do
+    layout="${entry%%:*}" size="${entry##*:}"
     [ -f "$data/$layout$size.obj" ] || "$build/meshferry_generate" "$layout" "$size" "$data/$layout$size.obj"
 done
 
