@@ -16,6 +16,7 @@ struct BadInput {
     const char* expectedErr; // a line standard error must hold ("" for none)
     bool outputsComplete;    // all four outputs written whole
     std::vector<std::string> arguments = {"x.obj"};
+    bool render = true; // POV-Ray must also parse and render the scene
 };
 
 std::string Repeat(const std::string& text, int times)
@@ -81,6 +82,14 @@ TEST_P(BadInputs, GetsItsReactionAndCompletesTheOutputs)
     }
     EXPECT_NE(run.out.find("\nComplete!\n"), std::string::npos);
     if (c.outputsComplete) ExpectComplete("x");
+    if (!c.outputsComplete || !c.render) return;
+    if (std::system("command -v povray >/dev/null 2>&1") != 0) {
+        if (std::getenv("MESHFERRY_REQUIRE_POVRAY") != nullptr) FAIL() << "povray is required";
+        return;
+    }
+    const RunResult render = RunShell(dir, "povray +Ix.pov +Ox.png +W32 +H24 -D");
+    EXPECT_EQ(render.exitStatus, 0) << render.err.substr(render.err.size() > 2000 ? render.err.size() - 2000
+                                                                                  : 0);
 }
 
 const BadInput Cases[] = {
@@ -124,7 +133,12 @@ const BadInput Cases[] = {
          for (int i = 0; i < 100000; ++i) obj += Triangle + "o part" + std::to_string(i) + "\nf -3 -2 -1\n";
          WriteWhole(dir / "x.obj", obj);
      },
-     0, "", "Printing object part99999: 1 faces", true},
+     0,
+     "",
+     "Printing object part99999: 1 faces",
+     true,
+     {"x.obj"},
+     false}, // POV-Ray takes long over 100 000 objects
     {"TenThousandMaterials",
      [](EndToEnd&, const std::filesystem::path& dir) {
          std::string mtl;
@@ -141,7 +155,8 @@ const BadInput Cases[] = {
      "Make sure t9999.png is in your POV path!",
      "",
      true,
-     {"-uv", "x.obj"}},
+     {"-uv", "x.obj"},
+     false}, // its scene needs 10 000 image files
     {"CornerTokensOfSlashesAndSigns",
      [](EndToEnd&, const std::filesystem::path& dir) {
          WriteWhole(dir / "x.obj",
