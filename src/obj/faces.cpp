@@ -85,10 +85,6 @@ Corner MakeCorner(const CornerToken& token, const ObjectBuffers& buffers)
 
 void BorrowCorner(const Corner& corner, ObjectBuffers& buffers)
 {
-    // in the usual layout every corner is the object's own: no loan to look up
-    if (corner.vertex > buffers.vertexBase && (corner.texture < 0 || corner.texture > buffers.texBase) &&
-        (corner.normal < 0 || corner.normal > buffers.normalBase))
-        return;
     BorrowRecord(corner.vertex, buffers.vertexBase, RecordCount(buffers.vertices), buffers.borrowedVertices);
     BorrowRecord(corner.normal, buffers.normalBase, RecordCount(buffers.normals), buffers.borrowedNormals);
     BorrowRecord(corner.texture, buffers.texBase, RecordCount(buffers.texCoords), buffers.borrowedTexCoords);
@@ -128,8 +124,6 @@ namespace {
 // plain offset from the object's base for one beyond the file's records (reported).
 std::int64_t EdgeEnd(const ObjectBuffers& buffers, std::int32_t global)
 {
-    if (global > buffers.vertexBase && global <= RecordCount(buffers.vertices))
-        return global - buffers.vertexBase - 1;
     if (global < 1) return -1;
     if (global > RecordCount(buffers.vertices)) return global - buffers.vertexBase - 1;
     return LocalVertex(buffers, global);

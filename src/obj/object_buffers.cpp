@@ -149,8 +149,8 @@ void ResetBorrowed(BorrowedRecords& borrowed)
 
 void ResetForNextObject(ObjectBuffers& buffers)
 {
-    const auto ownVertices = static_cast<std::size_t>(ObjectVertexCount(buffers));
-    const std::size_t used = std::min(ownVertices, buffers.firstEdgeOfLow.size());
+    const auto objectVertices = static_cast<std::size_t>(ObjectVertexCount(buffers));
+    const std::size_t used = std::min(objectVertices, buffers.firstEdgeOfLow.size());
     std::fill(buffers.firstEdgeOfLow.begin(),
               buffers.firstEdgeOfLow.begin() + static_cast<std::ptrdiff_t>(used), -1);
     buffers.faces.clear();
@@ -167,19 +167,8 @@ void ResetForNextObject(ObjectBuffers& buffers)
     buffers.texBase = RecordCount(buffers.texCoords);
 }
 
-std::int32_t LocalIndex(std::int64_t global, std::int64_t base, std::int64_t total,
-                        const BorrowedRecords& borrowed)
+void BorrowEarlierRecord(std::int64_t global, std::int64_t total, BorrowedRecords& borrowed)
 {
-    if (global < 1 || global > total) return -1;
-    if (global > base) return static_cast<std::int32_t>(global - base - 1);
-    const auto at = static_cast<std::size_t>(global - 1);
-    if (at >= borrowed.slotOf.size() || borrowed.slotOf[at] == 0) return -1;
-    return static_cast<std::int32_t>(total - base + borrowed.slotOf[at] - 1);
-}
-
-void BorrowRecord(std::int64_t global, std::int64_t base, std::int64_t total, BorrowedRecords& borrowed)
-{
-    if (global < 1 || global > base || global > total) return;
     const auto at = static_cast<std::size_t>(global - 1);
     if (borrowed.slotOf.size() < static_cast<std::size_t>(total))
         borrowed.slotOf.resize(static_cast<std::size_t>(total), 0);

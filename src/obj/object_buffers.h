@@ -136,11 +136,24 @@ void AdvanceGroupSlot(GroupNameTable& groups, bool objectHadFaces);
 void ResetForNextObject(ObjectBuffers& buffers);
 
 // Object-local index of a global record index (from 1), or -1 when it names no record that the
-// object owns or has borrowed.
-std::int32_t LocalIndex(std::int64_t global, std::int64_t base, std::int64_t total,
-                        const BorrowedRecords& borrowed);
+// object owns or has borrowed. Inline: every corner of every face is looked up several times.
+inline std::int32_t LocalIndex(std::int64_t global, std::int64_t base, std::int64_t total,
+                               const BorrowedRecords& borrowed)
+{
+    if (global > base && global <= total) return static_cast<std::int32_t>(global - base - 1);
+    if (global < 1 || global > total) return -1;
+    const auto at = static_cast<std::size_t>(global - 1);
+    if (at >= borrowed.slotOf.size() || borrowed.slotOf[at] == 0) return -1;
+    return static_cast<std::int32_t>(total - base + borrowed.slotOf[at] - 1);
+}
+// Lends a record of an earlier object (1 <= global <= base) to the object, once.
+void BorrowEarlierRecord(std::int64_t global, std::int64_t total, BorrowedRecords& borrowed);
 // Lends the record to the object when it belongs to an earlier object and is not yet borrowed.
-void BorrowRecord(std::int64_t global, std::int64_t base, std::int64_t total, BorrowedRecords& borrowed);
+inline void BorrowRecord(std::int64_t global, std::int64_t base, std::int64_t total,
+                         BorrowedRecords& borrowed)
+{
+    if (global >= 1 && global <= base && global <= total) BorrowEarlierRecord(global, total, borrowed);
+}
 // File index (from 0) of an object-local index, which must be valid.
 std::int64_t FileIndex(std::int32_t local, std::int64_t base, std::int64_t total,
                        const BorrowedRecords& borrowed);

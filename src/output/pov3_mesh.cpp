@@ -37,7 +37,8 @@ VectorTexts VertexTexts(const ObjectBuffers& buffers)
     for (std::int32_t i = 0; i < count; ++i) {
         const Point3& p = ObjectVertex(buffers, i);
         AppendRecordText(texts, p);
-        texts.written.push_back(Point3{WrittenValue(p.x, 5), WrittenValue(p.y, 5), WrittenValue(p.z, 5)});
+        texts.written.push_back(
+            Point3{FixedValueAsRead(p.x, 5), FixedValueAsRead(p.y, 5), FixedValueAsRead(p.z, 5)});
     }
     return texts;
 }
@@ -63,34 +64,26 @@ void AppendTriangle(std::string& out, const ObjectBuffers& buffers, const Face& 
             smooth ? TextOf(normals, LocalNormal(buffers, face.corners[k].normal)) : std::string_view();
         length += parts[2 * k].size() + parts[2 * k + 1].size();
     }
-    // the whole line in one buffer and one append: appending its dozen pieces one by one costs more
-    char line[1024];
-    std::string_view head = smooth ? "    smooth_triangle { " : "    triangle { ";
-    if (length + 60 > sizeof line) {
-        if (inUnion) out += "    ";
-        out += head;
-        for (int k = 0; k < 6; ++k) {
-            if (parts[k].empty()) continue;
-            if (k > 0) out += ", ";
-            out += parts[k];
-        }
-        out += " }\n";
-        return;
-    }
-    char* at = line;
+    // the whole line sized at once and copied in: appending its dozen pieces one by one costs more
+    const std::string_view indent = inUnion ? "    " : "";
+    const std::string_view head = smooth ? "    smooth_triangle { " : "    triangle { ";
+    const std::string_view tail = " }\n";
+    const std::size_t separators = smooth ? 5 : 2;
+    const std::size_t start = out.size();
+    out.resize(start + indent.size() + head.size() + length + 2 * separators + tail.size());
+    char* at = out.data() + start;
     const auto put = [&at](std::string_view text) {
         std::memcpy(at, text.data(), text.size());
         at += text.size();
     };
-    if (inUnion) put("    ");
+    put(indent);
     put(head);
     for (int k = 0; k < 6; ++k) {
         if (parts[k].empty()) continue;
         if (k > 0) put(", ");
         put(parts[k]);
     }
-    put(" }\n");
-    out.append(line, at);
+    put(tail);
 }
 
 // The faces that POV-Ray will keep, grouped by material: group m is faces[start[m]] up to

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "output/written_faces.h"
-
 namespace {
 void AppendCameraVector(std::string& out, double x, double y, double z)
 {
@@ -25,7 +23,7 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds
     const double dx = bounds.max.x - cx, dy = bounds.max.y - cy, dz = bounds.max.z - cz;
     double radius = std::sqrt(dx * dx + dy * dy + dz * dz);
     // POV-Ray refuses a camera that stands where it looks, as the numbers are written
-    if (WrittenValue(cz + 2.0 * radius, 3) == WrittenValue(cz, 3)) radius = 1.0;
+    if (FixedValueAsRead(cz + 2.0 * radius, 3) == FixedValueAsRead(cz, 3)) radius = 1.0;
     std::string& out = scene.pending;
     out += "// Persistence of Vision Ray Tracer Scene Description File\n// File: ";
     out += base;

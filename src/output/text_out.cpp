@@ -124,14 +124,6 @@ std::size_t FormatFixed(char* buffer, double value, int width, int precision)
 
 void AppendFixed(std::string& out, double value, int width, int precision)
 {
-    if (std::fabs(value) < FastLimit && precision >= 0 && precision <= 6 && width >= 0) {
-        char text[48];
-        char* const end = text + sizeof text;
-        char* at = FormatFixedBackwards(end, value, precision);
-        while (end - at < width) *--at = ' ';
-        out.append(at, end);
-        return;
-    }
     char text[FixedBufferSize];
     out.append(text, FormatFixed(text, value, width, precision));
 }

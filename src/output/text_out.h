@@ -33,9 +33,5 @@ double FixedValueAsRead(double value, int precision);
 void AppendInt(std::string& out, std::int64_t value);
 // Appends "<a, b, c>" with plain decimal integers.
 void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c);
-inline void AppendText(std::string& out, std::string_view text)
-{
-    out.append(text);
-}
 // Appends "<x, y, z>" with each coordinate as "%8.5f".
 void AppendVector8_5(std::string& out, double x, double y, double z);

@@ -1,6 +1,5 @@
 #include "output/written_faces.h"
 
-#include "output/text_out.h"
 #include <cmath>
 #include <cstdio>
 
@@ -17,11 +16,6 @@ void ReportLeftOutFaces(const std::string& name, std::int64_t leftOut)
     std::fprintf(stderr,
                  "Left out %lld faces of object %s: a corner names a vertex that the file does not have\n",
                  static_cast<long long>(leftOut), name.c_str());
-}
-
-double WrittenValue(double value, int precision)
-{
-    return FixedValueAsRead(value, precision);
 }
 
 bool IsDegenerate(const Point3& p1, const Point3& p2, const Point3& p3)

@@ -11,8 +11,6 @@
 bool HasValidVertices(const ObjectBuffers& buffers, const Face& face);
 // Prints the one line on standard error for an object some of whose faces could not be written.
 void ReportLeftOutFaces(const std::string& name, std::int64_t leftOut);
-// The value POV-Ray reads from value written with "%.5f" (precision decimals).
-double WrittenValue(double value, int precision);
 // POV-Ray drops a triangle whose edge cross product is exactly zero, and refuses a mesh left
 // with none; the test is made on the coordinates as POV-Ray reads them.
 bool IsDegenerate(const Point3& p1, const Point3& p2, const Point3& p3);
