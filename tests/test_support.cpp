@@ -1,22 +1,46 @@
 #include "test_support.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 const std::filesystem::path DataDir = MESHFERRY_DATA_DIR;
 const std::filesystem::path ExamplesDir = MESHFERRY_EXAMPLES_DIR;
 const std::filesystem::path CorpusDir = MESHFERRY_CORPUS_DIR;
 const std::filesystem::path BinaryPath = MESHFERRY_BINARY;
 
-std::filesystem::path UniqueTempDir()
+std::filesystem::path MakeTempFolder()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("meshferry_") + info->test_suite_name() + "_" + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    return std::filesystem::temp_directory_path() / name;
+    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "_XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a temporary folder " << pattern;
+        return {};
+    }
+    // mkdtemp gives 0700; the tests that run the binary as another user need to enter it
+    std::filesystem::permissions(
+        pattern, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                     std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                     std::filesystem::perms::others_exec);
+    return pattern;
+}
+
+void TempFolderTest::TearDown()
+{
+    if (dir.empty()) return;
+    // a test may have taken the write bit from a folder; give it back so that all goes
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error))
+        if (entry.is_directory(error) && !entry.is_symlink(error))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(dir, error);
 }
 
 std::string ReadWhole(const std::filesystem::path& path)
@@ -71,4 +95,27 @@ RunResult RunMeshferry(const std::filesystem::path& dir, const std::vector<std::
         command += Quote(argument);
     }
     return RunShell(dir, command);
+}
+
+bool PovrayRequired()
+{
+    const char* required = std::getenv("MESHFERRY_REQUIRE_POVRAY");
+    return required != nullptr && *required != '\0' && std::string(required) != "0";
+}
+
+bool HaveRenderTools()
+{
+    return std::system("command -v povray >/dev/null 2>&1 && command -v convert >/dev/null 2>&1") == 0;
+}
+
+RunResult RenderWithPovray(const std::filesystem::path& dir, const std::string& scene,
+                           const std::string& image, int width, int height)
+{
+    return RunShell(dir, "timeout -k 10 300 povray " + Quote("+I" + scene) + " " + Quote("+O" + image) +
+                             " +W" + std::to_string(width) + " +H" + std::to_string(height) + " -D +FN");
+}
+
+std::string Tail(const std::string& text, std::size_t count)
+{
+    return text.size() > count ? text.substr(text.size() - count) : text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: temporary folders, whole files, and runs of the real binary.
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,18 @@ extern const std::filesystem::path ExamplesDir;
 extern const std::filesystem::path CorpusDir;
 extern const std::filesystem::path BinaryPath;
 
-// A fresh folder under the system's temporary folder, named after the running test.
-std::filesystem::path UniqueTempDir();
+// A new folder of its own under the system's temporary folder (mkdtemp), named after the
+// running test, so that two test runs at once never share one.
+std::filesystem::path MakeTempFolder();
+
+// Fixture of every test that touches the file system: dir is made fresh for the test and
+// removed after it, whatever the test left in it.
+class TempFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override { dir = MakeTempFolder(); }
+    void TearDown() override;
+    std::filesystem::path dir;
+};
 std::string ReadWhole(const std::filesystem::path& path);
 void WriteWhole(const std::filesystem::path& path, const std::string& text);
 
@@ -23,3 +34,14 @@ struct RunResult {
 RunResult RunMeshferry(const std::filesystem::path& dir, const std::vector<std::string>& arguments);
 // Runs a shell command in dir; its exit status and what it printed.
 RunResult RunShell(const std::filesystem::path& dir, const std::string& command);
+
+// True when MESHFERRY_REQUIRE_POVRAY (CI) asks that the POV-Ray tests run and never skip.
+bool PovrayRequired();
+// True when povray and ImageMagick's convert are on PATH.
+bool HaveRenderTools();
+// Renders scene (a file in dir; POV-Ray's command line takes no blank in it) into the PNG image
+// at width x height, without display; POV-Ray is stopped if it runs past five minutes.
+RunResult RenderWithPovray(const std::filesystem::path& dir, const std::string& scene,
+                           const std::string& image, int width, int height);
+// The last count characters of text, for failure messages.
+std::string Tail(const std::string& text, std::size_t count = 3000);

@@ -119,29 +119,12 @@ void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int3
     }
 }
 
-namespace {
-// Object-local index for the edge rule: -1 for an index that names nothing (silent), and the
-// plain offset from the object's base for one beyond the file's records (reported).
-std::int64_t EdgeEnd(const ObjectBuffers& buffers, std::int32_t global)
-{
-    if (global < 1) return -1;
-    if (global > RecordCount(buffers.vertices)) return global - buffers.vertexBase - 1;
-    return LocalVertex(buffers, global);
-}
-} // namespace
-
 void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
 {
-    const std::int64_t i = EdgeEnd(buffers, a);
-    const std::int64_t j = EdgeEnd(buffers, b);
+    // a corner that names no record has no edge; the writers report its face as left out
+    const std::int32_t i = LocalVertex(buffers, a);
+    const std::int32_t j = LocalVertex(buffers, b);
     if (i == j || i < 0 || j < 0) return;
-    const auto total = RecordCount(buffers.vertices);
-    if (a > total || b > total) {
-        std::fprintf(stderr, "Edge between %lld and %lld, but only %lld vertices known.\n",
-                     static_cast<long long>(i), static_cast<long long>(j),
-                     static_cast<long long>(ObjectVertexCount(buffers)));
-        return;
-    }
     const auto lo = static_cast<std::int32_t>(i < j ? i : j);
     const auto hi = static_cast<std::int32_t>(i < j ? j : i);
     if (buffers.firstEdgeOfLow.size() <= static_cast<std::size_t>(lo))

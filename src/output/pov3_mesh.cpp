@@ -86,8 +86,10 @@ void AppendTriangle(std::string& out, const ObjectBuffers& buffers, const Face& 
     put(tail);
 }
 
-// The faces that POV-Ray will keep, grouped by material: group m is faces[start[m]] up to
-// faces[start[m + 1]], in stored order. One counting pass keeps the writer linear.
+// The faces to write, grouped by material: group m is faces[start[m]] up to faces[start[m + 1]],
+// in stored order. POV-Ray drops a degenerate triangle by itself but refuses a mesh left without
+// any, so a material's mesh is written, degenerate triangles and all, when it has one proper
+// triangle, and left out otherwise. One counting pass keeps the writer linear.
 struct MaterialGroups {
     std::vector<std::int64_t> start;
     std::vector<std::uint32_t> faces;
@@ -99,7 +101,8 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
 {
     MaterialGroups groups;
     groups.start.assign(materials + 1, 0);
-    std::vector<char> keep(buffers.faces.size(), 0);
+    std::vector<char> valid(buffers.faces.size(), 0);
+    std::vector<char> hasProper(materials, 0);
     std::int64_t leftOut = 0;
     for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
         const Face& face = buffers.faces[f];
@@ -107,24 +110,27 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
             ++leftOut;
             continue;
         }
+        valid[f] = 1;
+        const auto m = static_cast<std::size_t>(face.material);
+        ++groups.start[m + 1];
+        if (hasProper[m]) continue;
         const auto corner = [&](int k) -> const Point3& {
             return vertices.written[static_cast<std::size_t>(LocalVertex(buffers, face.corners[k].vertex))];
         };
-        if (IsDegenerate(corner(0), corner(1), corner(2))) continue;
-        keep[f] = 1;
-        ++groups.start[static_cast<std::size_t>(face.material) + 1];
+        hasProper[m] = !IsDegenerate(corner(0), corner(1), corner(2));
     }
     ReportLeftOutFaces(name, leftOut);
     for (std::size_t m = 0; m < materials; ++m) {
+        if (!hasProper[m]) groups.start[m + 1] = 0;
         groups.meshes += groups.start[m + 1] > 0;
         groups.start[m + 1] += groups.start[m];
     }
     groups.faces.resize(static_cast<std::size_t>(groups.start.back()));
     std::vector<std::int64_t> fill(groups.start.begin(), groups.start.end() - 1);
     for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
-        if (!keep[f]) continue;
-        const auto slot = fill[static_cast<std::size_t>(buffers.faces[f].material)]++;
-        groups.faces[static_cast<std::size_t>(slot)] = static_cast<std::uint32_t>(f);
+        const auto m = static_cast<std::size_t>(buffers.faces[f].material);
+        if (!valid[f] || !hasProper[m]) continue;
+        groups.faces[static_cast<std::size_t>(fill[m]++)] = static_cast<std::uint32_t>(f);
     }
     return groups;
 }

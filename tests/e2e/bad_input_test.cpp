@@ -83,13 +83,12 @@ TEST_P(BadInputs, GetsItsReactionAndCompletesTheOutputs)
     EXPECT_NE(run.out.find("\nComplete!\n"), std::string::npos);
     if (c.outputsComplete) ExpectComplete("x");
     if (!c.outputsComplete || !c.render) return;
-    if (std::system("command -v povray >/dev/null 2>&1") != 0) {
-        if (std::getenv("MESHFERRY_REQUIRE_POVRAY") != nullptr) FAIL() << "povray is required";
+    if (!HaveRenderTools()) {
+        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
         return;
     }
-    const RunResult render = RunShell(dir, "povray +Ix.pov +Ox.png +W32 +H24 -D");
-    EXPECT_EQ(render.exitStatus, 0) << render.err.substr(render.err.size() > 2000 ? render.err.size() - 2000
-                                                                                  : 0);
+    const RunResult render = RenderWithPovray(dir, "x.pov", "x.png", 32, 24);
+    EXPECT_EQ(render.exitStatus, 0) << Tail(render.err, 2000);
 }
 
 const BadInput Cases[] = {

@@ -87,14 +87,23 @@ TEST_F(EndToEnd, UncreatableMeshIncludeLeavesOnlyAnEmptyTextureInclude)
 
 TEST_F(EndToEnd, WriteErrorOnAFullDiskIsReportedAndFailsTheRun)
 {
-    Write("full.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    std::filesystem::create_symlink("/dev/full", dir / "full.pov");
-    std::filesystem::create_symlink("/dev/full", dir / "fullu.udo");
-    const RunResult run = Run({"full.obj"});
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, Banner("full", false) + "Sorry... Can't write to 'fullu.udo'\n" +
-                           "Sorry... Can't write to 'full.pov'\n\nComplete!\n");
-    EXPECT_NE(Read("full.inc").find("object { object_1 }"), std::string::npos);
+    // each output in turn on a full disk: a link of its name to /dev/full
+    for (const std::string output : {"full.inc", "fullt.inc", "fullu.udo", "full.pov"}) {
+        SCOPED_TRACE(output);
+        const std::filesystem::path sub = dir / ("case_" + output);
+        std::filesystem::create_directory(sub);
+        WriteWhole(sub / "full.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl skin\nf 1 2 3\n");
+        std::filesystem::create_symlink("/dev/full", sub / output);
+        const RunResult run = RunMeshferry(sub, {"full.obj"});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, Banner("full", false) + "Sorry... Can't write to '" + output + "'\n\nComplete!\n");
+        if (output != "full.inc") {
+            EXPECT_NE(ReadWhole(sub / "full.inc").find("object { object_1 }"), std::string::npos);
+        }
+        if (output != "fullt.inc") {
+            EXPECT_NE(ReadWhole(sub / "fullt.inc").find("skin_texture"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(EndToEnd, CommentsAndObjectBoundaries)

@@ -8,22 +8,12 @@
 
 #include "test_support.h"
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public TempFolderTest {
   protected:
-    void SetUp() override
-    {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        if (!HasFailure()) std::filesystem::remove_all(dir);
-    }
     void Write(const std::string& name, const std::string& text) { WriteWhole(dir / name, text); }
     std::string Read(const std::string& name) { return ReadWhole(dir / name); }
     bool Exists(const std::string& name) { return std::filesystem::exists(dir / name); }
     RunResult Run(const std::vector<std::string>& arguments) { return RunMeshferry(dir, arguments); }
-    std::filesystem::path dir = UniqueTempDir();
 };
 
 // The face counts of the "Printing object" lines, in order.

@@ -59,8 +59,8 @@ TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
               "#declare _interior_texture =\ntexture {\n"
               "    pigment { image_map { png \"x\\\" } } #declare y = 1; .png\" } }\n}\n"
               "texture {\n    pigment { color rgbf < 1.00000,  1.00000,  1.00000, 0.25> }\n}\n\n");
-    if (std::system("command -v povray >/dev/null 2>&1 && command -v convert >/dev/null 2>&1") != 0) {
-        if (std::getenv("MESHFERRY_REQUIRE_POVRAY") != nullptr) FAIL() << "povray and convert are required";
+    if (!HaveRenderTools()) {
+        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
         GTEST_SKIP() << "povray or convert not on PATH";
     }
     std::filesystem::create_directories(dir / "maps" / "odd\"name");
@@ -68,7 +68,7 @@ TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
                                            "convert -size 2x2 xc:gray tga:maps/bump.tga && "
                                            "convert -size 2x2 xc:gray 'png:x\" } } #declare y = 1; .png'");
     ASSERT_EQ(images.exitStatus, 0) << images.err;
-    const RunResult render = RunShell(dir, "povray +Iq.pov +Oq.png +W32 +H24 -D");
+    const RunResult render = RenderWithPovray(dir, "q.pov", "q.png", 32, 24);
     EXPECT_EQ(render.exitStatus, 0) << render.err;
     EXPECT_TRUE(Exists("q.png"));
 }

@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
 #include "e2e_fixture.h"
+#include "output/text_out.h"
 
 namespace {
 std::string Triangle(int first) // three vertices and a face of them, indices counted from first
@@ -94,4 +99,62 @@ TEST_F(EndToEnd, FacesNamingNoRecordAreLeftOutWithOneLine)
     const std::string inc = Read("bad.inc");
     EXPECT_EQ(std::count(inc.begin(), inc.end(), '{') - std::count(inc.begin(), inc.end(), '}'), 0);
     EXPECT_NE(inc.find("    triangle { < 0.00000"), std::string::npos);
+}
+
+namespace {
+std::string Printed(const char* format, double a, double b, double c)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+} // namespace
+
+// More vertices than one block of the record arrays holds, and outputs several times the flush
+// threshold: every record read back for the mesh include and the UDO file is the one written
+// there, compared with text made by printf.
+TEST_F(EndToEnd, RecordsBeyondTheFirstBlockComeBackExactly)
+{
+    constexpr int Count = 70002;
+    std::string obj = "g big\n";
+    std::vector<std::array<double, 3>> points;
+    for (int k = 1; k <= Count; ++k) {
+        points.push_back(
+            {k / 8.0, static_cast<double>(k * 7 % 1000) / 4.0, static_cast<double>(48 - k % 97) / 16.0});
+        obj += Printed("v %.17g %.17g %.17g\n", points.back()[0], points.back()[1], points.back()[2]);
+    }
+    obj += "usemtl m\n";
+    for (int k = 1; k <= Count; k += 3)
+        obj += "f " + std::to_string(k) + " " + std::to_string(k + 1) + " " + std::to_string(k + 2) + "\n";
+    Write("big.obj", obj);
+    ASSERT_EQ(Run({"big.obj"}).exitStatus, 0);
+
+    std::string inc = "#include \"bigt.inc\"\n\n\n#declare big =\nmesh {\n";
+    std::string udo =
+        "IncludeFile 'big.inc'\nName 'poser_object'\n\n\n[big:Vertices]\n" + std::to_string(Count) + "\n";
+    for (int k = 0; k < Count; k += 3) {
+        inc += "    triangle { ";
+        for (int c = 0; c < 3; ++c) {
+            const auto& p = points[static_cast<std::size_t>(k + c)];
+            inc += Printed(c == 0 ? "<%8.5f, %8.5f, %8.5f>" : ", <%8.5f, %8.5f, %8.5f>", p[0], p[1], p[2]);
+        }
+        inc += " }\n";
+    }
+    inc += "\n    texture { m_texture }\n}\n\n\n#declare poser_object =\nunion {\n    object { big }\n}\n\n";
+    inc += Printed("// max = <%8.3f, %8.3f, %8.3f>, ", Count / 8.0, 999 / 4.0, 48 / 16.0);
+    inc += Printed("min = <%8.3f, %8.3f, %8.3f>\n", 1 / 8.0, 0.0, -48 / 16.0);
+    for (const auto& p : points) udo += Printed("%-10.5f %10.5f %10.5f\n", p[0], p[1], p[2]);
+    udo += "\n[big:Edges]\n" + std::to_string(Count / 3 * 2) + "\n";
+    for (int k = 0; k < Count; k += 3)
+        udo += std::to_string(k) + " " + std::to_string(k + 1) + "\n" + std::to_string(k + 1) + " " +
+               std::to_string(k + 2) + "\n";
+    ASSERT_GT(inc.size(), 4 * FlushThreshold);
+    const std::string writtenInc = Read("big.inc");
+    const std::string writtenUdo = Read("bigu.udo");
+    EXPECT_TRUE(writtenInc == inc) << "mesh include differs from byte "
+                                   << std::mismatch(inc.begin(), inc.end(), writtenInc.begin()).first -
+                                          inc.begin();
+    EXPECT_TRUE(writtenUdo == udo) << "UDO file differs from byte "
+                                   << std::mismatch(udo.begin(), udo.end(), writtenUdo.begin()).first -
+                                          udo.begin();
 }

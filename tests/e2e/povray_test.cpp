@@ -7,17 +7,6 @@
 #include "e2e_fixture.h"
 
 namespace {
-bool PovrayRequired()
-{
-    const char* required = std::getenv("MESHFERRY_REQUIRE_POVRAY");
-    return required != nullptr && *required != '\0' && std::string(required) != "0";
-}
-
-bool HaveTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The relative image names that a texture include refers to, with the format keyword of each.
 std::set<std::pair<std::string, std::string>> ReferencedImages(const std::string& textures)
 {
@@ -53,36 +42,83 @@ std::vector<std::string> ModelsIn(const std::filesystem::path& dir)
 }
 } // namespace
 
+namespace {
 // POV-Ray takes most of a second to start, so the models are split into shards that ctest runs
 // side by side.
 constexpr int Shards = 8;
 
+// Where the real-world models come from. Each source is copied whole into the test's folder.
+struct ModelSource {
+    const char* name;
+    const char* dir;     // empty: the example model alone
+    std::size_t atLeast; // models the source must give
+};
+
+const ModelSource Sources[] = {
+    {"example", "", 1},
+    // Debian's assimp-testmodels: the OBJ test files of the Open Asset Import Library (BSD)
+    {"assimp", "/usr/share/assimp/models/OBJ", 20},
+    // the shared corpus beside our checkout, where there is one (CI has it)
+    {"corpus", MESHFERRY_CORPUS_DIR, 40},
+};
+
 struct RenderCase {
     std::vector<std::string> options;
+    const ModelSource* source = nullptr;
     int shard = 0;
 };
+
+std::string CaseName(const RenderCase& c)
+{
+    bool megapov = false;
+    bool finish = false;
+    for (const std::string& option : c.options) {
+        megapov = megapov || option == "-uv";
+        finish = finish || option == "-ct";
+    }
+    return std::string(megapov ? "mesh2" : "pov3") + (finish ? "_ct_" : "_") + c.source->name + "_shard" +
+           std::to_string(c.shard);
+}
+
+void PrintTo(const RenderCase& c, std::ostream* out)
+{
+    *out << CaseName(c);
+}
+
+// Copies every file of from (not its subfolders) into to, writable, so that outputs can go beside.
+void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+        if (!entry.is_regular_file()) continue;
+        const std::filesystem::path target = to / entry.path().filename();
+        if (std::filesystem::exists(target)) continue;
+        std::filesystem::copy_file(entry.path(), target);
+        std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+}
+} // namespace
 
 class PovrayRenders : public EndToEnd, public ::testing::WithParamInterface<RenderCase> {};
 
 TEST_P(PovrayRenders, EveryConvertedSceneParsesAndRenders)
 {
-    if (!HaveTool("povray") || !HaveTool("convert")) {
+    if (!HaveRenderTools()) {
         if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
         GTEST_SKIP() << "povray or convert not on PATH";
     }
-    for (const char* name : {"lamp.obj", "lamp.mtl"})
-        std::filesystem::copy_file(ExamplesDir / name, dir / name);
-    ASSERT_TRUE(std::filesystem::is_directory(CorpusDir)) << CorpusDir;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(CorpusDir)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext == ".obj" || ext == ".mtl") {
-            std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
-            std::filesystem::permissions(dir / entry.path().filename(), std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::add);
-        }
+    const ModelSource& source = *GetParam().source;
+    if (*source.dir == '\0') {
+        for (const char* name : {"lamp.obj", "lamp.mtl", "wood.png"})
+            std::filesystem::copy_file(ExamplesDir / name, dir / name);
+    } else if (std::filesystem::is_directory(source.dir)) {
+        CopyFolder(source.dir, dir);
+    } else {
+        if (PovrayRequired()) FAIL() << "model source " << source.name << " missing: " << source.dir;
+        GTEST_SKIP() << "model source " << source.name << " missing: " << source.dir;
     }
     const std::vector<std::string> models = ModelsIn(dir);
-    ASSERT_GT(models.size(), 40U);
+    ASSERT_GE(models.size(), source.atLeast);
     for (std::size_t m = static_cast<std::size_t>(GetParam().shard); m < models.size(); m += Shards) {
         const std::string& model = models[m];
         SCOPED_TRACE(model);
@@ -100,9 +136,8 @@ TEST_P(PovrayRenders, EveryConvertedSceneParsesAndRenders)
         std::filesystem::copy_file(dir / (base + ".pov"), dir / "render.pov",
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(dir / "render.png");
-        const RunResult render = RunShell(dir, "povray +Irender.pov +Orender.png +W64 +H48 -D +FN");
-        const std::size_t tail = render.err.size() > 3000 ? render.err.size() - 3000 : 0;
-        EXPECT_EQ(render.exitStatus, 0) << model << ":\n" << render.err.substr(tail);
+        const RunResult render = RenderWithPovray(dir, "render.pov", "render.png", 64, 48);
+        EXPECT_EQ(render.exitStatus, 0) << model << ":\n" << Tail(render.err);
         EXPECT_EQ(render.err.find("Parse Error"), std::string::npos) << model;
         EXPECT_TRUE(Exists("render.png")) << model;
     }
@@ -113,18 +148,13 @@ std::vector<RenderCase> AllRenderCases()
     std::vector<RenderCase> cases;
     const std::vector<std::vector<std::string>> dialects = {{}, {"-ct"}, {"-uv"}, {"-uv", "-ct"}};
     for (const auto& options : dialects)
-        for (int shard = 0; shard < Shards; ++shard) cases.push_back(RenderCase{options, shard});
+        for (const ModelSource& source : Sources)
+            for (int shard = 0; shard < (*source.dir == '\0' ? 1 : Shards); ++shard)
+                cases.push_back(RenderCase{options, &source, shard});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, PovrayRenders, ::testing::ValuesIn(AllRenderCases()),
                          [](const testing::TestParamInfo<RenderCase>& param) {
-                             bool megapov = false;
-                             bool finish = false;
-                             for (const std::string& option : param.param.options) {
-                                 megapov = megapov || option == "-uv";
-                                 finish = finish || option == "-ct";
-                             }
-                             return std::string(megapov ? "mesh2" : "pov3") + (finish ? "_ct" : "") +
-                                    "_shard" + std::to_string(param.param.shard);
+                             return CaseName(param.param);
                          });

@@ -5,21 +5,14 @@
 
 #include "test_support.h"
 
-class MaterialLibraryTest : public ::testing::Test {
+class MaterialLibraryTest : public TempFolderTest {
   protected:
-    void SetUp() override
-    {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     // Reads text as an MTL library into table.
     void Read(const std::string& text, MaterialTable& table)
     {
         WriteWhole(dir / "lib.mtl", text);
         ReadMaterialLibrary((dir / "lib.mtl").string(), table);
     }
-    std::filesystem::path dir = UniqueTempDir();
 };
 
 TEST_F(MaterialLibraryTest, PropertiesApplyToTheLastEntry)

@@ -138,23 +138,19 @@ TEST(RecordEdge, ManyNeighboursOfOneVertex)
     EXPECT_EQ(buffers.edges.size(), 8U);
 }
 
-TEST(RecordEdge, ReportsEndsBeyondTheFileAndPassesOverNoVertex)
+TEST(RecordEdge, CornersNamingNoRecordHaveNoEdgeAndNoMessage)
 {
     struct Case {
         const char* rest;
-        const char* message;
         std::size_t edges;
     };
-    const Case cases[] = {{"1 2 9", "Edge between 1 and 8, but only 3 vertices known.\n", 1},
-                          {"0 1 2", "", 1},
-                          {"-9 1 2", "", 1},
-                          {"5 5 1", "Edge between 4 and 0, but only 3 vertices known.\n", 0}};
+    const Case cases[] = {{"1 2 9", 1}, {"0 1 2", 1}, {"-9 1 2", 1}, {"5 5 1", 0}, {"1 9 2", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rest);
         ObjectBuffers buffers = WithRecords(3, 0, 0);
         testing::internal::CaptureStderr();
         ParseFaceStatement(c.rest, buffers, 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // the writers report the face as left out
         EXPECT_EQ(buffers.edges.size(), c.edges);
         EXPECT_EQ(buffers.faces.size(), 1U); // the triangle is stored all the same
     }

@@ -9,14 +9,8 @@
 
 #include "test_support.h"
 
-class LineReaderTest : public ::testing::Test {
+class LineReaderTest : public TempFolderTest {
   protected:
-    void SetUp() override
-    {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::vector<std::string> ReadAll(const std::string& text, std::int64_t* offset = nullptr)
     {
         WriteWhole(dir / "f.txt", text);
@@ -33,7 +27,6 @@ class LineReaderTest : public ::testing::Test {
         CloseLineReader(reader);
         return lines;
     }
-    std::filesystem::path dir = UniqueTempDir();
 };
 
 TEST_F(LineReaderTest, LineEndsOfEveryKind)

@@ -1,5 +1,6 @@
 #include "output/text_out.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "test_support.h"
 
 namespace {
 std::string Printf(const char* format, double value)
@@ -126,4 +129,34 @@ TEST(FixedValueAsRead, EqualsReadingTheText)
             ASSERT_EQ(FixedValueAsRead(value, precision), std::strtod(text.c_str(), nullptr)) << text;
         }
     }
+}
+
+class OutputFileTest : public TempFolderTest {};
+
+// Several times the flush threshold, in pieces of every size around it: the file holds every byte
+// once, in order, whichever piece crossed the threshold.
+TEST_F(OutputFileTest, FileHoldsExactlyTheTextAcrossFlushes)
+{
+    const std::size_t pieceSizes[] = {1,    7, 4096, FlushThreshold - 1, FlushThreshold, FlushThreshold + 1,
+                                      65536};
+    OutputFile out;
+    ASSERT_TRUE(OpenOutput(out, (dir / "out.txt").string()));
+    std::string expected;
+    std::mt19937 random(7);
+    for (int round = 0; round < 3; ++round) {
+        for (const std::size_t size : pieceSizes) {
+            std::string piece(size, '\0');
+            for (char& c : piece) c = static_cast<char>('a' + random() % 26);
+            piece.back() = '\n';
+            out.pending += piece;
+            expected += piece;
+            FlushIfFull(out);
+        }
+    }
+    ASSERT_TRUE(CloseOutput(out));
+    const std::string written = ReadWhole(dir / "out.txt");
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected)
+        << "first difference at byte "
+        << std::mismatch(written.begin(), written.end(), expected.begin()).first - written.begin();
 }

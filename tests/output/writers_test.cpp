@@ -115,7 +115,6 @@ TEST(WritePov3Object, ObjectsWithNothingToDrawAreEmptyUnions)
         {"degenerate as written", "1 2 2",
          "\nPrinting object obj: 1 faces, 4 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 1\n"},
         {"corner beyond the file", "1 2 9",
-         "Edge between 1 and 8, but only 4 vertices known.\n"
          "\nPrinting object obj: 1 faces, 4 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 1\n"
          "Left out 1 faces of object obj: a corner names a vertex that the file does not have\n"},
     };
@@ -142,6 +141,18 @@ TEST(WritePov3Object, DegenerateMeshIsLeftOutAndLayoutFollowsMeshesWritten)
               "\nPrinting object obj: 2 faces, 5 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 2\n");
     EXPECT_EQ(w.text, std::string("\n#declare obj =\nmesh {\n    triangle { ") + P0 + ", " + P1 + ", " + P2 +
                           " }\n\n    texture { m0_texture }\n}\n\n");
+}
+
+TEST(WritePov3Object, DegenerateTrianglesStayInAMeshWithAProperOne)
+{
+    Model model = Square(1);
+    Add(model, "f", "1 2 2"); // degenerate, before and after the proper triangle
+    Add(model, "f", "1 2 3");
+    Add(model, "f", "4 4 4");
+    const Written w = Pov3(model);
+    EXPECT_EQ(w.text, std::string("\n#declare obj =\nmesh {\n") + "    triangle { " + P0 + ", " + P1 + ", " +
+                          P1 + " }\n    triangle { " + P0 + ", " + P1 + ", " + P2 + " }\n    triangle { " +
+                          P3 + ", " + P3 + ", " + P3 + " }\n\n    texture { m0_texture }\n}\n\n");
 }
 
 TEST(WritePov3Object, BorrowedVerticesAreWrittenAndCounted)
