@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
-#include "material/texture_include.h"
+#include "material/images.h"
 #include "obj/faces.h"
 #include "obj/text_scan.h"
 #include "output/mesh2.h"
+#include "output/mesh_include.h"
 #include "output/pov3_mesh.h"
 #include "output/scene.h"
+#include "output/texture_include.h"
 #include "output/udo.h"
 
 namespace {
@@ -47,29 +49,6 @@ void ReportProgress(ConversionState& state)
     }
 }
 
-void WriteClosingParts(ConversionState& state)
-{
-    std::string& out = state.include.pending;
-    out += "\n#declare poser_object =\nunion {\n";
-    for (std::int32_t slot = 0; slot <= state.groups.current; ++slot) {
-        out += "    object { ";
-        out += state.groups.names[static_cast<std::size_t>(slot)];
-        out += " }\n";
-        FlushIfFull(state.include);
-    }
-    out += "}\n\n// max = <";
-    const Bounds& b = state.bounds;
-    const double values[6] = {b.max.x, b.max.y, b.max.z, b.min.x, b.min.y, b.min.z};
-    for (int k = 0; k < 6; ++k) {
-        if (k == 3)
-            out += ">, min = <";
-        else if (k > 0)
-            out += ", ";
-        AppendFixed(out, values[k], 8, 3);
-    }
-    out += ">\n";
-}
-
 void WriteSceneFile(ConversionState& state)
 {
     OutputFile scene;
@@ -77,6 +56,8 @@ void WriteSceneFile(ConversionState& state)
     WriteScene(scene, state.base, state.bounds);
     if (!CloseOutput(scene)) state.failed = true;
 }
+
+void HandleObjLine(ConversionState& state, std::string_view line);
 
 void ReadObjFile(ConversionState& state)
 {
@@ -90,8 +71,8 @@ void ReadObjFile(ConversionState& state)
         state.failed = true;
     }
 }
-} // namespace
 
+// Writes the object that a statement outside a face run has just ended, and moves to the next.
 void FinishObject(ConversionState& state)
 {
     std::fputs("\nCurrent object finished...\n", stderr);
@@ -102,6 +83,7 @@ void FinishObject(ConversionState& state)
     state.inFaces = false;
 }
 
+// Handles one line of the OBJ file (line end already cut): object boundary, then the statement.
 void HandleObjLine(ConversionState& state, std::string_view line)
 {
     std::string_view keyword;
@@ -110,11 +92,7 @@ void HandleObjLine(ConversionState& state, std::string_view line)
     ReportProgress(state);
     if (state.inFaces && keyword != "f" && keyword != "usemtl") FinishObject(state);
     if (!keyword.empty() && keyword.front() == '#') {
-        std::string& out = state.include.pending;
-        out += "// ";
-        out += rest;
-        out += '\n';
-        FlushIfFull(state.include);
+        WriteCommentCopy(state.include, rest);
     } else if (keyword == "mtllib") {
         ReadMaterialLibrary(std::string(rest), state.table);
     } else if (keyword == "v") {
@@ -141,6 +119,12 @@ void HandleObjLine(ConversionState& state, std::string_view line)
     }
 }
 
+TextureOptions TextureOptionsOf(const ConversionOptions& options)
+{
+    return TextureOptions{options.megapov, options.finish};
+}
+} // namespace
+
 bool ConvertFile(const std::string& base, const ConversionOptions& options)
 {
     ConversionState state;
@@ -156,22 +140,22 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options)
     if (!OpenOutput(state.include, base + ".inc")) {
         std::printf("Sorry... Can't write to '%s'\n", (base + ".inc").c_str());
         CloseLineReader(state.objFile);
-        WriteTextureInclude(base + "t.inc", state.table, options);
+        WriteTextureInclude(base + "t.inc", state.table, TextureOptionsOf(options));
         return false;
     }
     if (OpenOutput(state.udo, base + "u.udo")) WriteUdoHeader(state.udo, base);
-    state.include.pending += "#include \"" + base + "t.inc\"\n\n";
+    WriteMeshIncludeHead(state.include, base + "t.inc");
 
     ReadObjFile(state);
 
     WriteObject(state, SettleObjectName(state.groups));
-    WriteClosingParts(state);
+    WriteMeshIncludeTail(state.include, state.groups, state.bounds);
     if (!CloseOutput(state.include)) state.failed = true;
     CloseLineReader(state.objFile);
     if (!CloseOutput(state.udo)) state.failed = true;
     WriteSceneFile(state);
     if (options.megapov) ReportImageFiles(state.table);
     state.buffers = ObjectBuffers{};
-    if (!WriteTextureInclude(base + "t.inc", state.table, options)) state.failed = true;
+    if (!WriteTextureInclude(base + "t.inc", state.table, TextureOptionsOf(options))) state.failed = true;
     return !state.failed;
 }

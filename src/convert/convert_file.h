@@ -6,6 +6,7 @@
 #include "material/materials.h"
 #include "obj/line_reader.h"
 #include "obj/object_buffers.h"
+#include "obj/object_names.h"
 #include "output/text_out.h"
 
 struct ConversionOptions {
@@ -34,7 +35,3 @@ struct ConversionState {
 // Runs one conversion of base + ".obj"; false when the OBJ file could not be read, the mesh
 // include could not be created, or an output could not be written completely.
 bool ConvertFile(const std::string& base, const ConversionOptions& options);
-// Writes the object that a statement outside a face run has just ended, and moves to the next.
-void FinishObject(ConversionState& state);
-// Handles one line of the OBJ file (line end already cut): object boundary, then the statement.
-void HandleObjLine(ConversionState& state, std::string_view line);

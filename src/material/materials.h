@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "obj/object_buffers.h"
+#include "obj/geometry.h"
 
 struct Material {
     std::string name; // sanitised; the texture include declares name + "_texture"

@@ -1,9 +1,7 @@
 #include "obj/object_buffers.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "obj/pov_reserved_words.h"
 #include "obj/text_scan.h"
 
 void AddVertex(ObjectBuffers& buffers, std::string_view rest, Bounds& bounds)
@@ -31,111 +29,6 @@ void UpdateBounds(const Point3& point, Bounds& bounds)
     if (point.x < bounds.min.x) bounds.min.x = point.x;
     if (point.y < bounds.min.y) bounds.min.y = point.y;
     if (point.z < bounds.min.z) bounds.min.z = point.z;
-}
-
-namespace {
-// POV-Ray refuses identifiers longer than this ("String too long").
-constexpr std::size_t MaxIdentifierLength = 255;
-constexpr std::size_t ShortenedNameLength = 240;
-
-bool EndsWith(std::string_view text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-// Uniqueness, then the two rules that uniqueness itself can break: a reserved word made by the
-// appended letters, and a name grown past what POV-Ray accepts.
-void MakeFinalName(std::string& name, const GroupNameTable& groups)
-{
-    MakeUniqueGroupName(name, groups);
-    if (IsPovReservedWord(name)) {
-        name.insert(name.begin(), '_');
-        MakeUniqueGroupName(name, groups);
-    }
-    if (name.size() > MaxIdentifierLength) {
-        name.resize(ShortenedNameLength);
-        name += '_';
-        name += std::to_string(static_cast<long long>(groups.current) + 1);
-        MakeUniqueGroupName(name, groups);
-    }
-}
-
-void StoreCurrentName(GroupNameTable& groups, std::string name)
-{
-    if (groups.names.size() <= static_cast<std::size_t>(groups.current))
-        groups.names.resize(static_cast<std::size_t>(groups.current) + 1);
-    groups.names[static_cast<std::size_t>(groups.current)] = std::move(name);
-}
-} // namespace
-
-void MakeValidObjectName(std::string& name)
-{
-    if (name.empty() || IsAsciiDigit(name.front()) || IsPovReservedWord(name)) name.insert(name.begin(), '_');
-    if (EndsWith(name, "_texture")) name += '_';
-}
-
-void SetGroupName(GroupNameTable& groups, std::string& rest)
-{
-    SanitizeName(rest);
-    MakeValidObjectName(rest);
-    std::fprintf(stderr, "\nCurrent group %s\n", rest.c_str());
-    MakeFinalName(rest, groups);
-    StoreCurrentName(groups, rest);
-    groups.currentNamed = true;
-}
-
-void SetObjectStatementName(GroupNameTable& groups, std::string_view rest)
-{
-    groups.objectStatementName.assign(rest);
-    groups.hasObjectStatementName = true;
-}
-
-void MakeUniqueGroupName(std::string& name, const GroupNameTable& groups)
-{
-    // The one-pass rule over the earlier slots, answered from the index of finished slots: find
-    // the first slot at or after the scan position that holds the name so far.
-    std::int32_t from = 0;
-    for (;;) {
-        const auto found = groups.slotsByName.find(name);
-        if (found == groups.slotsByName.end()) return;
-        const std::vector<std::int32_t>& slots = found->second;
-        const auto slot = std::lower_bound(slots.begin(), slots.end(), from);
-        if (slot == slots.end() || *slot >= groups.current) return;
-        name += 'a';
-        from = *slot + 1;
-    }
-}
-
-const std::string& SettleObjectName(GroupNameTable& groups)
-{
-    const auto slot = static_cast<std::size_t>(groups.current);
-    if (!groups.currentNamed) {
-        std::string name;
-        if (groups.hasObjectStatementName) {
-            name = groups.objectStatementName;
-        } else if (!groups.previousHadFaces && slot > 0) {
-            name = groups.names[slot - 1];
-        } else {
-            name = "object_" + std::to_string(slot + 1);
-        }
-        SanitizeName(name);
-        MakeValidObjectName(name);
-        MakeFinalName(name, groups);
-        StoreCurrentName(groups, std::move(name));
-        groups.currentNamed = true;
-    }
-    return groups.names[slot];
-}
-
-void AdvanceGroupSlot(GroupNameTable& groups, bool objectHadFaces)
-{
-    SettleObjectName(groups);
-    groups.slotsByName[groups.names[static_cast<std::size_t>(groups.current)]].push_back(groups.current);
-    ++groups.current;
-    groups.currentNamed = false;
-    groups.hasObjectStatementName = false;
-    groups.objectStatementName.clear();
-    groups.previousHadFaces = objectHadFaces;
 }
 
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 // The geometry of the OBJ file being read: every position, normal and texture coordinate of the
-// file (compact), and the faces and edges of the object being read; plus the object-name table.
+// file (compact), and the faces and edges of the object being read.
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "obj/geometry.h"
 
 // The file's records: a growable array kept in fixed blocks, so that growing it never copies the
 // records and never leaves more than one block unused.
@@ -33,17 +33,6 @@ template <typename T> T& AppendRecord(RecordArray<T>& records)
     return records.blocks.back().emplace_back();
 }
 
-struct Point3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-
-struct TexCoord {
-    double u = 0.0;
-    double v = 0.0;
-};
-
 // Indices are global over the file and counted from 1, relative ones already resolved. A missing
 // (or unusable) texture or normal index is -1; a vertex index that names no record read so far is
 // kept as written when it lies beyond them, and is 0 otherwise.
@@ -61,11 +50,6 @@ struct Face {
 struct Edge {
     std::int32_t first = 0; // global vertex indices, in the order the face met them
     std::int32_t second = 0;
-};
-
-struct Bounds {
-    Point3 max{-1000000.0, -1000000.0, -1000000.0};
-    Point3 min{1000000.0, 1000000.0, 1000000.0};
 };
 
 // Records of earlier objects that the current object's faces use. They get the object-local
@@ -99,16 +83,6 @@ struct ObjectBuffers {
     std::vector<Corner> cornerScratch;        // one face statement's corners, reused
 };
 
-struct GroupNameTable {
-    std::vector<std::string> names;  // slot i: the name of the i-th object of the file
-    std::int32_t current = 0;        // the slot of the object being read
-    bool currentNamed = false;       // a g statement has named the current object
-    std::string objectStatementName; // the last o statement since the previous object ended
-    bool hasObjectStatementName = false;
-    bool previousHadFaces = true; // the object before the current one had faces
-    std::unordered_map<std::string, std::vector<std::int32_t>> slotsByName; // finished slots only
-};
-
 // Handler of v: appends a position and widens bounds by it.
 void AddVertex(ObjectBuffers& buffers, std::string_view rest, Bounds& bounds);
 // Handler of vn.
@@ -117,21 +91,6 @@ void AddNormal(ObjectBuffers& buffers, std::string_view rest);
 void AddTexCoord(ObjectBuffers& buffers, std::string_view rest);
 // Widens bounds by one position (strict comparisons, each corner on its own).
 void UpdateBounds(const Point3& point, Bounds& bounds);
-// Handler of g: sanitises and validates rest in place, reports it, makes it unique and stores it
-// in slot current.
-void SetGroupName(GroupNameTable& groups, std::string& rest);
-// Handler of o: remembers the name for the current object, should no g statement name it.
-void SetObjectStatementName(GroupNameTable& groups, std::string_view rest);
-// Appends one "a" per earlier slot, in ascending order, whose name equals the name so far.
-void MakeUniqueGroupName(std::string& name, const GroupNameTable& groups);
-// A leading "_" for names POV-Ray would refuse (empty, leading digit, reserved); a trailing "_"
-// for names that would clash with a texture identifier.
-void MakeValidObjectName(std::string& name);
-// Gives the current object its final name (a name for an object that no g statement named) and
-// returns it.
-const std::string& SettleObjectName(GroupNameTable& groups);
-// Moves to the next slot after the current object has been written.
-void AdvanceGroupSlot(GroupNameTable& groups, bool objectHadFaces);
 // Empties the per-object arrays (storage kept) and moves the bases to the end of the file so far.
 void ResetForNextObject(ObjectBuffers& buffers);
 

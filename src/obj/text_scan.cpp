@@ -60,17 +60,13 @@ void SanitizeName(std::string& name)
         if (!IsAsciiLetter(c) && !IsAsciiDigit(c)) c = '_';
 }
 
-void SplitExtension(std::string& name, std::string& ext, std::string& imageKeyword)
+void SplitExtension(std::string& name, std::string& ext)
 {
     ext.clear();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return;
     ext.assign(name, dot + 1);
     name.resize(dot);
-    // POV-Ray 3.7 knows "bmp" on every platform and refuses "sys" off Windows; its keywords are
-    // lower case, so "TGA" must become "tga"
-    imageKeyword = ext;
-    for (char& c : imageKeyword) c = FoldLower(c);
 }
 
 bool HasObjExtension(std::string_view name)
@@ -80,14 +76,6 @@ bool HasObjExtension(std::string_view name)
     const std::string_view ext = name.substr(dot + 1);
     return ext.size() == 3 && FoldLower(ext[0]) == 'o' && FoldLower(ext[1]) == 'b' &&
            FoldLower(ext[2]) == 'j';
-}
-
-bool IsPovImageType(std::string& ext)
-{
-    for (char& c : ext) c = FoldLower(c);
-    for (const char* type : {"bmp", "gif", "iff", "pgm", "png", "ppm", "tga"})
-        if (ext == type) return true;
-    return false;
 }
 
 double VectorLength(const Point3& point)

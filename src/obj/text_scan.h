@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "obj/object_buffers.h"
+#include "obj/geometry.h"
 
 constexpr bool IsAsciiSpace(char c)
 {
@@ -36,12 +36,9 @@ void ParseVector3(std::string_view text, Point3& point);
 void ParseTexCoord(std::string_view text, TexCoord& tc);
 // Replaces every byte that is not an ASCII letter or digit by '_', keeping the length.
 void SanitizeName(std::string& name);
-// Cuts name at its last dot; ext gets the text after it (always set), imageKeyword the POV-Ray
-// image keyword for it (the extension in lower case), set only when name holds a dot.
-void SplitExtension(std::string& name, std::string& ext, std::string& imageKeyword);
+// Cuts name at its last dot; ext gets the text after it (empty when name holds no dot).
+void SplitExtension(std::string& name, std::string& ext);
 // True when the text after the last dot of name is "obj" in any letter case.
 bool HasObjExtension(std::string_view name);
-// Folds ext to lower case in place and tells whether it is one of the seven POV-Ray image types.
-bool IsPovImageType(std::string& ext);
 // Length of (x, y, z).
 double VectorLength(const Point3& point);

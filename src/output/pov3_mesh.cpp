@@ -8,6 +8,14 @@
 #include "output/written_faces.h"
 
 namespace {
+// The mesh a face goes into: a material outside the table is taken as material 0. There is always
+// at least one slot, so that faces of a file without materials still have a mesh.
+std::size_t MaterialSlot(const Face& face, std::size_t materials)
+{
+    const auto m = static_cast<std::size_t>(face.material);
+    return face.material >= 0 && m < materials ? m : 0;
+}
+
 // Every record's "<x, y, z>" text, formatted once per object however many faces use it, with
 // the coordinates that POV-Ray reads back from it.
 struct VectorTexts {
@@ -111,7 +119,7 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
             continue;
         }
         valid[f] = 1;
-        const auto m = static_cast<std::size_t>(face.material);
+        const std::size_t m = MaterialSlot(face, materials);
         ++groups.start[m + 1];
         if (hasProper[m]) continue;
         const auto corner = [&](int k) -> const Point3& {
@@ -128,30 +136,25 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
     groups.faces.resize(static_cast<std::size_t>(groups.start.back()));
     std::vector<std::int64_t> fill(groups.start.begin(), groups.start.end() - 1);
     for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
-        const auto m = static_cast<std::size_t>(buffers.faces[f].material);
+        const std::size_t m = MaterialSlot(buffers.faces[f], materials);
         if (!valid[f] || !hasProper[m]) continue;
         groups.faces[static_cast<std::size_t>(fill[m]++)] = static_cast<std::uint32_t>(f);
     }
     return groups;
 }
 
-// Takes a material outside the table as material 0 and reports the materials used.
-std::size_t CountMaterialsUsed(ObjectBuffers& buffers, const MaterialTable& table)
+// Counts and reports the materials that the faces use.
+void ReportMaterialsUsed(const ObjectBuffers& buffers, std::size_t materials)
 {
-    const auto materialCount = static_cast<std::int32_t>(table.entries.size());
-    std::vector<char> used(static_cast<std::size_t>(materialCount > 0 ? materialCount : 1), 0);
-    for (Face& face : buffers.faces) {
-        if (face.material < 0 || face.material >= materialCount) face.material = 0;
-        used[static_cast<std::size_t>(face.material)] = 1;
-    }
+    std::vector<char> used(materials, 0);
+    for (const Face& face : buffers.faces) used[MaterialSlot(face, materials)] = 1;
     int count = 0;
     for (const char flag : used) count += flag;
     std::fprintf(stderr, "Textures used: %d\n", count);
-    return used.size();
 }
 } // namespace
 
-void WritePov3Object(OutputFile& include, const std::string& name, ObjectBuffers& buffers,
+void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
                      const MaterialTable& table)
 {
     std::fprintf(stderr,
@@ -160,7 +163,8 @@ void WritePov3Object(OutputFile& include, const std::string& name, ObjectBuffers
                  static_cast<long long>(ObjectVertexCount(buffers)),
                  static_cast<long long>(ObjectNormalCount(buffers)),
                  static_cast<long long>(ObjectTexCoordCount(buffers)));
-    const std::size_t materials = CountMaterialsUsed(buffers, table);
+    const std::size_t materials = table.entries.empty() ? 1 : table.entries.size();
+    ReportMaterialsUsed(buffers, materials);
     const VectorTexts vertices = VertexTexts(buffers);
     const VectorTexts normals = NormalTexts(buffers);
     const MaterialGroups groups = GroupKeptFaces(buffers, vertices, materials, name);

@@ -6,7 +6,7 @@
 #include "obj/object_buffers.h"
 #include "output/text_out.h"
 
-// Writes the declaration of name; a face whose material lies outside the table is made a face
+// Writes the declaration of name; a face whose material lies outside the table goes into the mesh
 // of material 0. Prints the object's counts and the materials used on standard error.
-void WritePov3Object(OutputFile& include, const std::string& name, ObjectBuffers& buffers,
+void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
                      const MaterialTable& table);

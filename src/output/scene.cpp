@@ -30,6 +30,10 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds
     out += ".pov\n// Vers: 3.1h0.1\n// Desc: Exported from Wavefront OBJ file\n"
            "//       by Meshferry by Ardley\n//       adjusted by Brennick\n"
            "//       UNTESTED! Still know bugs! See Readme.txt\n//       ";
+    // No line end after the address: the scene head has always run its version line into this
+    // comment, and it must stay there. "#version 3.1h0.1;" in force is a parse error in POV-Ray
+    // 3.7 ("undeclared identifier 'h0'"); as a comment, 3.7 reads the scene by its own rules and
+    // only warns that no #version came first.
     out += ContactAddress;
     out += "#version 3.1h0.1;\n\n#include \"colors.inc\"\n\n#include \"";
     out += base;

@@ -2,7 +2,7 @@
 // The scene file that renders the converted model at once.
 #include <string>
 
-#include "obj/object_buffers.h"
+#include "obj/geometry.h"
 #include "output/text_out.h"
 
 // Contact address on the scene's comment head.

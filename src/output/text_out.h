@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// Output streams are unbuffered, so each flush is one write call of about this size: large
+// enough that the calls cost nothing against the formatting (four per MiB of output), small
+// enough that the text being appended stays in the processor's cache until it is written.
 constexpr std::size_t FlushThreshold = 256 * 1024;
 
 struct OutputFile {

@@ -112,27 +112,22 @@ TEST(SanitizeName, KeepsOnlyAsciiLettersAndDigits)
     }
 }
 
-TEST(SplitExtension, CutsAtLastDotAndGivesLowerCaseKeyword)
+TEST(SplitExtension, CutsAtLastDot)
 {
     struct Case {
         const char* name;
         const char* stem;
         const char* ext;
-        const char* keyword; // "untouched" when the keyword must keep its old value
     };
-    const Case cases[] = {{"tex.bmp", "tex", "bmp", "bmp"}, {"tex.BMP", "tex", "BMP", "bmp"},
-                          {"tex.png", "tex", "png", "png"}, {"tex.TGA", "tex", "TGA", "tga"},
-                          {"a.b.c", "a.b", "c", "c"},       {"dir.old/tex", "dir", "old/tex", "old/tex"},
-                          {"tex.", "tex", "", ""},          {"tex", "tex", "", "untouched"}};
+    const Case cases[] = {{"tex.bmp", "tex", "bmp"},         {"tex.BMP", "tex", "BMP"}, {"a.b.c", "a.b", "c"},
+                          {"dir.old/tex", "dir", "old/tex"}, {"tex.", "tex", ""},       {"tex", "tex", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string name = c.name;
         std::string ext = "junk";
-        std::string keyword = "untouched";
-        SplitExtension(name, ext, keyword);
+        SplitExtension(name, ext);
         EXPECT_EQ(name, c.stem);
         EXPECT_EQ(ext, c.ext);
-        EXPECT_EQ(keyword, c.keyword);
     }
 }
 
@@ -149,36 +144,6 @@ TEST(HasObjExtension, IsCaseBlindOnTextAfterLastDot)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HasObjExtension(c.name), c.expected);
     }
-}
-
-TEST(IsPovImageType, FoldsInPlaceThenTests)
-{
-    struct Case {
-        const char* ext;
-        bool expected;
-        const char* folded;
-    };
-    const Case cases[] = {{"PNG", true, "png"},    {"Jpg", false, "jpg"},  {"", false, ""},
-                          {"png ", false, "png "}, {"bmp", true, "bmp"},   {"Gif", true, "gif"},
-                          {"IFF", true, "iff"},    {"pgm", true, "pgm"},   {"PPM", true, "ppm"},
-                          {"tga", true, "tga"},    {"tiff", false, "tiff"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.ext);
-        std::string ext = c.ext;
-        EXPECT_EQ(IsPovImageType(ext), c.expected);
-        EXPECT_EQ(ext, c.folded);
-    }
-}
-
-TEST(IsPovImageType, AfterSplitExtensionTheKeywordIsTakenBeforeTheFold)
-{
-    std::string name = "tex.BMP";
-    std::string ext;
-    std::string keyword;
-    SplitExtension(name, ext, keyword);
-    EXPECT_TRUE(IsPovImageType(ext));
-    EXPECT_EQ(ext, "bmp");
-    EXPECT_EQ(keyword, "bmp");
 }
 
 TEST(VectorLength, IsEuclidean)

@@ -1,0 +1,33 @@
+#pragma once
+// Image maps of the materials: the image types and keywords of POV-Ray, and the advice on the
+// image files the user must put on the POV-Ray path.
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "material/materials.h"
+
+// A map name as the texture include writes it.
+struct ImageMap {
+    std::string stem;    // the name up to its last dot (all of it without a dot)
+    std::string ext;     // the text after the last dot, in lower case; empty without a dot
+    std::string keyword; // POV-Ray's image keyword for ext
+    bool imageType = false;
+};
+
+struct ImageNameList {
+    std::vector<std::string> names; // distinct, in order of first use
+    std::unordered_set<std::string> seen;
+};
+
+// True when ext, in any letter case, is one of the seven image types that POV-Ray reads.
+bool IsPovImageType(std::string_view ext);
+// POV-Ray's keyword for the image type of ext: ext in lower case.
+std::string PovImageKeyword(std::string_view ext);
+// Splits a map name at its last dot and tells whether POV-Ray reads it as it is.
+ImageMap SplitImageName(const std::string& mapName);
+// Appends name unless it is empty or listed already.
+void AddImageName(ImageNameList& list, const std::string& name);
+// Prints one line of advice on standard output for every distinct map name of the table.
+void ReportImageFiles(const MaterialTable& table);

@@ -1,0 +1,40 @@
+#include "output/mesh_include.h"
+
+void WriteMeshIncludeHead(OutputFile& include, const std::string& textureInclude)
+{
+    include.pending += "#include \"";
+    include.pending += textureInclude;
+    include.pending += "\"\n\n";
+}
+
+void WriteCommentCopy(OutputFile& include, std::string_view text)
+{
+    std::string& out = include.pending;
+    out += "// ";
+    out += text;
+    out += '\n';
+    FlushIfFull(include);
+}
+
+void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds)
+{
+    std::string& out = include.pending;
+    out += "\n#declare poser_object =\nunion {\n";
+    for (std::int32_t slot = 0; slot <= groups.current; ++slot) {
+        out += "    object { ";
+        out += groups.names[static_cast<std::size_t>(slot)];
+        out += " }\n";
+        FlushIfFull(include);
+    }
+    out += "}\n\n// max = <";
+    const double values[6] = {bounds.max.x, bounds.max.y, bounds.max.z,
+                              bounds.min.x, bounds.min.y, bounds.min.z};
+    for (int k = 0; k < 6; ++k) {
+        if (k == 3)
+            out += ">, min = <";
+        else if (k > 0)
+            out += ", ";
+        AppendFixed(out, values[k], 8, 3);
+    }
+    out += ">\n";
+}

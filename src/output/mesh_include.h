@@ -1,0 +1,16 @@
+#pragma once
+// The frame of the mesh include ("%s.inc") around the object declarations: the include line of
+// the texture include, the copied comments, the union of all objects and the bounds comment.
+#include <string>
+#include <string_view>
+
+#include "obj/geometry.h"
+#include "obj/object_names.h"
+#include "output/text_out.h"
+
+// The first line, including textureInclude, and the empty line after it.
+void WriteMeshIncludeHead(OutputFile& include, const std::string& textureInclude);
+// A comment of the OBJ file, copied where the output stands: "// " and its text.
+void WriteCommentCopy(OutputFile& include, std::string_view text);
+// The union poser_object of the objects in slots 0 to groups.current, then the bounds comment.
+void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds);

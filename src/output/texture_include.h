@@ -1,0 +1,18 @@
+#pragma once
+// The texture include ("%st.inc"): one declared texture per material, in either dialect.
+#include <string>
+
+#include "material/materials.h"
+
+// What the texture include needs to know of the conversion's options.
+struct TextureOptions {
+    bool megapov = false; // image-mapped layers over the colour
+    bool finish = false;  // a finish block from the shading values
+};
+
+// Creates fileName and declares one texture per table entry; false after a write error (which it
+// reports). A file that cannot be created is passed over silently (true).
+bool WriteTextureInclude(const std::string& fileName, const MaterialTable& table,
+                         const TextureOptions& options);
+// One material's declaration in the dialect the options choose.
+void AppendTextureDeclaration(std::string& out, const Material& material, const TextureOptions& options);
