@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         } else {
             std::string base = argument;
             if (HasObjExtension(base)) base.resize(base.rfind('.'));
-            if (!ConvertFile(base, options)) anyFailed = true;
+            if (!ConvertFile(base, options, ObjPathOf(argument, base))) anyFailed = true;
         }
     }
     std::printf("\nComplete!\n");

@@ -1,6 +1,7 @@
 #include "convert/convert_file.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "material/images.h"
 #include "obj/faces.h"
@@ -88,13 +89,14 @@ void HandleObjLine(ConversionState& state, std::string_view line)
 {
     std::string_view keyword;
     std::string_view rest;
-    SplitStatement(line, keyword, rest);
+    // an indented line is the same statement; a line of white space only has the empty keyword
+    SplitStatement(TrimLeadingSpace(line), keyword, rest);
     ReportProgress(state);
     if (state.inFaces && keyword != "f" && keyword != "usemtl") FinishObject(state);
     if (!keyword.empty() && keyword.front() == '#') {
         WriteCommentCopy(state.include, rest);
     } else if (keyword == "mtllib") {
-        ReadMaterialLibrary(std::string(rest), state.table);
+        ReadMaterialLibraries(rest, state.objFolder, state.table);
     } else if (keyword == "v") {
         AddVertex(state.buffers, rest, state.bounds);
     } else if (keyword == "vt") {
@@ -102,12 +104,13 @@ void HandleObjLine(ConversionState& state, std::string_view line)
     } else if (keyword == "vn") {
         AddNormal(state.buffers, rest);
     } else if (keyword == "g") {
-        state.name.assign(rest);
+        // exporters leave blanks and tabs behind names; "usemtl skin " must meet "newmtl skin"
+        state.name.assign(TrimTrailingSpace(rest));
         SetGroupName(state.groups, state.name);
     } else if (keyword == "o") {
-        SetObjectStatementName(state.groups, rest);
+        SetObjectStatementName(state.groups, TrimTrailingSpace(rest));
     } else if (keyword == "usemtl") {
-        state.name.assign(rest);
+        state.name.assign(TrimTrailingSpace(rest));
         MakeMaterialName(state.name);
         state.currentMaterial = FindOrAddMaterial(state.name, state.table);
         state.inFaces = true;
@@ -125,13 +128,14 @@ TextureOptions TextureOptionsOf(const ConversionOptions& options)
 }
 } // namespace
 
-bool ConvertFile(const std::string& base, const ConversionOptions& options)
+bool ConvertFile(const std::string& base, const ConversionOptions& options, const std::string& objPath)
 {
     ConversionState state;
     state.base = base;
     state.options = options;
     PrintBanner(base, options);
-    const std::string objName = base + ".obj";
+    const std::string objName = objPath.empty() ? base + ".obj" : objPath;
+    state.objFolder = std::filesystem::path(objName).parent_path().string();
     if (!OpenLineReader(state.objFile, objName, false)) {
         std::printf("Sorry... Can't read '%s'\n", objName.c_str());
         return false;
@@ -154,8 +158,20 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options)
     CloseLineReader(state.objFile);
     if (!CloseOutput(state.udo)) state.failed = true;
     WriteSceneFile(state);
-    if (options.megapov) ReportImageFiles(state.table);
+    if (options.megapov) {
+        ReportImageFiles(state.table);
+        ReportMissingImages(state.table, state.objFolder);
+    }
     state.buffers = ObjectBuffers{};
     if (!WriteTextureInclude(base + "t.inc", state.table, TextureOptionsOf(options))) state.failed = true;
     return !state.failed;
+}
+
+std::string ObjPathOf(const std::string& argument, const std::string& base)
+{
+    const std::string lower = base + ".obj";
+    if (argument == lower || argument == base) return lower;
+    std::error_code error;
+    if (std::filesystem::exists(lower, error) || !std::filesystem::is_regular_file(argument, error)) return lower;
+    return argument;
 }

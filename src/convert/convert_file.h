@@ -16,6 +16,7 @@ struct ConversionOptions {
 
 struct ConversionState {
     std::string base;
+    std::string objFolder; // the OBJ file's folder, where libraries and images are also looked for
     ConversionOptions options;
     LineReader objFile;
     OutputFile include;
@@ -32,6 +33,10 @@ struct ConversionState {
     bool failed = false;
 };
 
-// Runs one conversion of base + ".obj"; false when the OBJ file could not be read, the mesh
-// include could not be created, or an output could not be written completely.
-bool ConvertFile(const std::string& base, const ConversionOptions& options);
+// Runs one conversion of base + ".obj" (of objPath, when given) into the files named after base;
+// false when the OBJ file could not be read, the mesh include could not be created, or an
+// output could not be written completely.
+bool ConvertFile(const std::string& base, const ConversionOptions& options, const std::string& objPath = {});
+// The OBJ file that a file argument names: base + ".obj", or the argument itself when its .obj
+// extension was in another letter case ("MODEL.OBJ") and only the argument exists.
+std::string ObjPathOf(const std::string& argument, const std::string& base);

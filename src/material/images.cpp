@@ -1,24 +1,50 @@
 #include "material/images.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "obj/text_scan.h"
 
+namespace {
+struct ImageType {
+    const char* ext;
+    const char* keyword;
+    bool lowerCaseName; // POV-Ray 3's own types are written with the extension in lower case
+};
+// POV-Ray 3.7 knows "bmp" on every platform and refuses "sys" off Windows; it reads JPEG, TIFF,
+// OpenEXR and Radiance HDR itself
+constexpr ImageType ImageTypes[] = {
+    {"bmp", "bmp", true},   {"gif", "gif", true},   {"iff", "iff", true},   {"pgm", "pgm", true},
+    {"png", "png", true},   {"ppm", "ppm", true},   {"tga", "tga", true},   {"jpg", "jpeg", false},
+    {"jpeg", "jpeg", false}, {"tif", "tiff", false}, {"tiff", "tiff", false}, {"exr", "exr", false},
+    {"hdr", "hdr", false}};
+
+std::string LowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) c = FoldLower(c);
+    return lower;
+}
+
+const ImageType* FindImageType(std::string_view ext)
+{
+    const std::string lower = LowerCase(ext);
+    for (const ImageType& type : ImageTypes)
+        if (lower == type.ext) return &type;
+    return nullptr;
+}
+} // namespace
+
 bool IsPovImageType(std::string_view ext)
 {
-    // POV-Ray 3.7 knows "bmp" on every platform and refuses "sys" off Windows
-    const std::string folded = PovImageKeyword(ext);
-    for (const char* type : {"bmp", "gif", "iff", "pgm", "png", "ppm", "tga"})
-        if (folded == type) return true;
-    return false;
+    return FindImageType(ext) != nullptr;
 }
 
 std::string PovImageKeyword(std::string_view ext)
 {
+    const ImageType* type = FindImageType(ext);
     // POV-Ray's keywords are lower case, so "TGA" must become "tga"
-    std::string keyword(ext);
-    for (char& c : keyword) c = FoldLower(c);
-    return keyword;
+    return type != nullptr ? type->keyword : LowerCase(ext);
 }
 
 ImageMap SplitImageName(const std::string& mapName)
@@ -27,9 +53,16 @@ ImageMap SplitImageName(const std::string& mapName)
     map.stem = mapName;
     std::string ext;
     SplitExtension(map.stem, ext);
-    map.keyword = PovImageKeyword(ext);
-    map.ext = map.keyword;
-    map.imageType = IsPovImageType(ext);
+    map.ext = LowerCase(ext);
+    const ImageType* type = FindImageType(ext);
+    map.imageType = type != nullptr;
+    if (type == nullptr) {
+        map.keyword = "png"; // the user is asked to convert it to a PNG of that name
+        map.fileName = map.stem + ".png";
+    } else {
+        map.keyword = type->keyword;
+        map.fileName = type->lowerCaseName ? map.stem + "." + map.ext : mapName;
+    }
     return map;
 }
 
@@ -49,10 +82,41 @@ void ReportImageFiles(const MaterialTable& table)
     for (const std::string& name : list.names) {
         const ImageMap map = SplitImageName(name);
         if (map.imageType) {
-            std::printf("Make sure %s.%s is in your POV path!\n", map.stem.c_str(), map.ext.c_str());
+            std::printf("Make sure %s is in your POV path!\n", map.fileName.c_str());
         } else {
             std::printf("Convert %s.%s to PNG format, then put it in your POV path!\n", map.stem.c_str(),
                         map.ext.c_str());
         }
+    }
+}
+
+namespace {
+// The name as POV-Ray reads it from the texture include, where a backslash is written as '/'.
+std::string PathAsWritten(const std::string& fileName)
+{
+    std::string path = fileName;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+bool IsRegularFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+} // namespace
+
+void ReportMissingImages(const MaterialTable& table, const std::string& objFolder)
+{
+    ImageNameList files;
+    for (const Material& m : table.entries)
+        for (const std::string* map : {&m.mapKd, &m.mapBump})
+            if (!map->empty()) AddImageName(files, PathAsWritten(SplitImageName(*map).fileName));
+    for (const std::string& file : files.names) {
+        if (IsRegularFile(file)) continue;
+        if (!objFolder.empty() && file.front() != '/' && IsRegularFile(std::filesystem::path(objFolder) / file))
+            continue;
+        std::fprintf(stderr, "Image file '%s' not found: POV-Ray will stop on it\n", file.c_str());
     }
 }

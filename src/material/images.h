@@ -10,10 +10,11 @@
 
 // A map name as the texture include writes it.
 struct ImageMap {
-    std::string stem;    // the name up to its last dot (all of it without a dot)
-    std::string ext;     // the text after the last dot, in lower case; empty without a dot
-    std::string keyword; // POV-Ray's image keyword for ext
-    bool imageType = false;
+    std::string stem;     // the name up to its last dot (all of it without a dot)
+    std::string ext;      // the text after the last dot, in lower case; empty without a dot
+    std::string keyword;  // POV-Ray's image keyword for the file
+    std::string fileName; // the file POV-Ray is told to read: a PNG of the stem for other types
+    bool imageType = false; // POV-Ray reads the file as it is
 };
 
 struct ImageNameList {
@@ -21,9 +22,10 @@ struct ImageNameList {
     std::unordered_set<std::string> seen;
 };
 
-// True when ext, in any letter case, is one of the seven image types that POV-Ray reads.
+// True when ext, in any letter case, is an image type that POV-Ray 3.7 reads itself.
 bool IsPovImageType(std::string_view ext);
-// POV-Ray's keyword for the image type of ext: ext in lower case.
+// POV-Ray's keyword for the image type of ext ("jpeg" for jpg, "tiff" for tif); for the seven
+// types of POV-Ray 3 and every other ext, ext in lower case.
 std::string PovImageKeyword(std::string_view ext);
 // Splits a map name at its last dot and tells whether POV-Ray reads it as it is.
 ImageMap SplitImageName(const std::string& mapName);
@@ -31,3 +33,6 @@ ImageMap SplitImageName(const std::string& mapName);
 void AddImageName(ImageNameList& list, const std::string& name);
 // Prints one line of advice on standard output for every distinct map name of the table.
 void ReportImageFiles(const MaterialTable& table);
+// Prints one line on standard error for every distinct image file that the texture include names
+// and that exists neither relative to the working folder nor to objFolder.
+void ReportMissingImages(const MaterialTable& table, const std::string& objFolder);

@@ -1,6 +1,7 @@
 #include "material/materials.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "obj/line_reader.h"
 #include "obj/pov_reserved_words.h"
@@ -13,9 +14,9 @@ constexpr std::size_t MaxMaterialNameLength = 247;
 void ApplyProperty(std::string_view keyword, std::string_view rest, Material& material)
 {
     if (keyword == "map_Kd") {
-        material.mapKd.assign(rest);
-    } else if (keyword == "map_Bump") {
-        material.mapBump.assign(rest);
+        material.mapKd.assign(MapFileName(rest));
+    } else if (keyword == "map_Bump" || keyword == "map_bump" || keyword == "bump") {
+        material.mapBump.assign(MapFileName(rest));
     } else if (keyword == "Ns") {
         material.ns = ReadNumber(rest);
     } else if (keyword == "Ka") {
@@ -48,20 +49,21 @@ std::int32_t AppendMaterial(MaterialTable& table, const std::string& name)
     return index;
 }
 
-void ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
+bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
 {
     LineReader reader;
     // only a regular file: a device or a FIFO named here would read or wait forever
-    if (!OpenLineReader(reader, fileName, true)) return;
+    if (!OpenLineReader(reader, fileName, true)) return false;
     std::string name;
     std::string_view line;
     while (ReadLine(reader, line)) {
         std::string_view keyword;
         std::string_view rest;
         StripLineEnd(line);
-        SplitStatement(line, keyword, rest);
+        // 3ds Max indents the property lines of its libraries
+        SplitStatement(TrimLeadingSpace(line), keyword, rest);
         if (keyword == "newmtl") {
-            name.assign(rest);
+            name.assign(TrimTrailingSpace(rest));
             MakeMaterialName(name);
             AppendMaterial(table, name);
         } else if (!table.entries.empty()) {
@@ -69,6 +71,87 @@ void ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
         }
     }
     CloseLineReader(reader);
+    return true;
+}
+
+namespace {
+bool ReadLibraryNamed(const std::string& name, const std::string& objFolder, MaterialTable& table)
+{
+    if (ReadMaterialLibrary(name, table)) return true;
+    // the OBJ format's own rule: a library is named relative to the OBJ file
+    if (objFolder.empty() || name.empty() || name.front() == '/') return false;
+    return ReadMaterialLibrary(objFolder + "/" + name, table);
+}
+
+void ReportMissingLibrary(const std::string& name)
+{
+    std::fprintf(stderr, "Material library '%s' not found\n", name.c_str());
+}
+} // namespace
+
+void ReadMaterialLibraries(std::string_view rest, const std::string& objFolder, MaterialTable& table)
+{
+    const std::string whole(TrimTrailingSpace(rest));
+    // a file name may hold blanks; only when the whole rest names nothing is it a list of names
+    if (ReadLibraryNamed(whole, objFolder, table)) return;
+    std::vector<std::string> names;
+    for (std::string_view words = whole; !words.empty();) {
+        std::string_view word;
+        SplitStatement(words, word, words);
+        names.emplace_back(word);
+    }
+    if (names.size() <= 1) {
+        ReportMissingLibrary(whole);
+        return;
+    }
+    for (const std::string& name : names)
+        if (!ReadLibraryNamed(name, objFolder, table)) ReportMissingLibrary(name);
+}
+
+namespace {
+bool IsNumberWord(std::string_view word)
+{
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
+    if (word.empty()) return false;
+    bool digit = false;
+    for (const char c : word) {
+        if (IsAsciiDigit(c)) {
+            digit = true;
+        } else if (c != '.' && c != 'e' && c != 'E' && c != '-' && c != '+') {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// How many words follow a map option; -1 for the options taking one to three numbers, 0 for a
+// word that is no option (the file name starts there).
+int OptionArguments(std::string_view option)
+{
+    for (const char* one : {"-blendu", "-blendv", "-cc", "-clamp", "-bm", "-boost", "-texres", "-imfchan", "-type"})
+        if (option == one) return 1;
+    if (option == "-mm") return 2;
+    if (option == "-o" || option == "-s" || option == "-t") return -1;
+    return 0;
+}
+} // namespace
+
+std::string_view MapFileName(std::string_view rest)
+{
+    rest = TrimTrailingSpace(TrimLeadingSpace(rest));
+    for (;;) {
+        std::string_view word;
+        std::string_view after;
+        SplitStatement(rest, word, after);
+        const int arguments = OptionArguments(word);
+        if (arguments == 0) return rest;
+        rest = after;
+        for (int k = 0; arguments < 0 ? k < 3 : k < arguments; ++k) {
+            SplitStatement(rest, word, after);
+            if (arguments < 0 && !IsNumberWord(word)) break;
+            rest = after;
+        }
+    }
 }
 
 std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table)

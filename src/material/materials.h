@@ -26,8 +26,16 @@ struct MaterialTable {
 // Sanitises name in place and makes name + "_texture" an identifier that POV-Ray accepts.
 void MakeMaterialName(std::string& name);
 // Reads the MTL library fileName (a regular file, opened as named) into table; property lines
-// apply to the last entry. Nothing is reported when it cannot be opened.
-void ReadMaterialLibrary(const std::string& fileName, MaterialTable& table);
+// apply to the last entry. False, with nothing reported, when it cannot be opened.
+bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table);
+// Handler of mtllib: the whole rest names one library, or, when no such file can be read, each
+// word of it names one. A name is looked up relative to the working folder, then to objFolder
+// (the OBJ file's folder; empty for the working folder). Each library found by neither is
+// reported on standard error.
+void ReadMaterialLibraries(std::string_view rest, const std::string& objFolder, MaterialTable& table);
+// The file name of a map statement's rest: its leading option words (-s 2 2 1, -clamp on, ...)
+// and trailing white space left out.
+std::string_view MapFileName(std::string_view rest);
 // Index of the first entry called name (already made a material name); a new name gets a
 // placeholder entry, announced on standard error.
 std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table);

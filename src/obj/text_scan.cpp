@@ -25,6 +25,20 @@ void StripLineEnd(std::string_view& line)
     if (ret != std::string_view::npos) line = line.substr(0, ret);
 }
 
+std::string_view TrimLeadingSpace(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && IsAsciiSpace(text[at])) ++at;
+    return text.substr(at);
+}
+
+std::string_view TrimTrailingSpace(std::string_view text)
+{
+    std::size_t size = text.size();
+    while (size > 0 && IsAsciiSpace(text[size - 1])) --size;
+    return text.substr(0, size);
+}
+
 void SplitStatement(std::string_view source, std::string_view& keyword, std::string_view& rest)
 {
     std::size_t at = 0;

@@ -28,6 +28,10 @@ double ReadNumber(std::string_view text);
 
 // Ends line at its first line feed, then at its first carriage return.
 void StripLineEnd(std::string_view& line);
+// text without the white space at its start.
+std::string_view TrimLeadingSpace(std::string_view text);
+// text without the white space at its end.
+std::string_view TrimTrailingSpace(std::string_view text);
 // keyword: the leading run of non-white-space; rest: what follows the white space behind it.
 void SplitStatement(std::string_view source, std::string_view& keyword, std::string_view& rest);
 // x and y from the first two tokens, z from the leading number of what follows them.

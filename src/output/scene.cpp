@@ -1,5 +1,6 @@
 #include "output/scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -13,6 +14,31 @@ void AppendCameraVector(std::string& out, double x, double y, double z)
     AppendFixed(out, z, 6, 3);
     out += ">\n";
 }
+
+// Bounds still at their start values: no vertex widened them.
+bool HasVertices(const Bounds& bounds)
+{
+    return bounds.min.y <= bounds.max.y;
+}
+
+// The fixed light at <30, 30, 30> sits inside a model that reaches beyond 10 units from the
+// origin; such models get a light outside their box, above and in front, at the same angle.
+void AppendLight(std::string& out, const Bounds& bounds, const Point3& centre, double halfDiagonal)
+{
+    const double distance = std::sqrt(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z);
+    if (!HasVertices(bounds) || distance + halfDiagonal <= 10.0) {
+        out += "light_source { <30, 30, 30> color White }\n";
+        return;
+    }
+    const double k = std::max(30.0, 3.0 * halfDiagonal);
+    out += "light_source { <";
+    AppendFixed(out, centre.x + k, 0, 3);
+    out += ", ";
+    AppendFixed(out, centre.y + k, 0, 3);
+    out += ", ";
+    AppendFixed(out, centre.z + k, 0, 3);
+    out += "> color White }\n";
+}
 } // namespace
 
 void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds)
@@ -21,7 +47,11 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds
     const double cy = (bounds.max.y + bounds.min.y) / 2.0;
     const double cz = (bounds.max.z + bounds.min.z) / 2.0;
     const double dx = bounds.max.x - cx, dy = bounds.max.y - cy, dz = bounds.max.z - cz;
-    double radius = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double halfDiagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
+    double radius = halfDiagonal;
+    // OBJ is right-handed, POV-Ray left-handed: the scene mirrors the model in x (the mesh include
+    // keeps the coordinates as read), and the camera looks at the mirrored centre
+    const double mx = 0.0 - cx; // 0.0 - keeps a centre of zero from being written "-0.000"
     // POV-Ray refuses a camera that stands where it looks, as the numbers are written
     if (FixedValueAsRead(cz + 2.0 * radius, 3) == FixedValueAsRead(cz, 3)) radius = 1.0;
     std::string& out = scene.pending;
@@ -39,12 +69,17 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds
     out += base;
     out += ".inc\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n"
            "// ----------------------------------------\ncamera {\n    location ";
-    AppendCameraVector(out, cx, cy, cz + 2.0 * radius);
+    AppendCameraVector(out, mx, cy, cz + 2.0 * radius);
     out += "    look_at  ";
-    AppendCameraVector(out, cx, cy, cz);
-    out += "}\n\nsky_sphere { pigment { color SkyBlue } }\n\n"
-           "light_source { <30, 30, 30> color White }\n\n"
-           "// ----------------------------------------\n"
-           "plane { y, -1 pigment {color rgb <0.7,0.5,0.3>}}\n\n"
-           "object { poser_object }\n";
+    AppendCameraVector(out, mx, cy, cz);
+    out += "}\n\nsky_sphere { pigment { color SkyBlue } }\n\n";
+    AppendLight(out, bounds, Point3{mx, cy, cz}, halfDiagonal);
+    out += "\n// ----------------------------------------\nplane { y, ";
+    // the floor under the model's lowest point, so that it neither cuts the model nor hides it
+    if (HasVertices(bounds)) {
+        AppendFixed(out, bounds.min.y, 0, 3);
+    } else {
+        out += "-1";
+    }
+    out += " pigment {color rgb <0.7,0.5,0.3>}}\n\nobject { poser_object scale <-1, 1, 1> }\n";
 }

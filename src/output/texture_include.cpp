@@ -45,17 +45,9 @@ void AppendFinish(std::string& out, const Material& m)
 void AppendMapLine(std::string& out, const char* head, const ImageMap& map)
 {
     out += head;
-    if (map.imageType) {
-        out += map.keyword;
-        out += " \"";
-        AppendPovString(out, map.stem);
-        out += '.';
-        AppendPovString(out, map.ext);
-    } else {
-        out += "png \"";
-        AppendPovString(out, map.stem);
-        out += ".png";
-    }
+    out += map.keyword;
+    out += " \"";
+    AppendPovString(out, map.fileName);
     out += "\" } }\n";
 }
 

@@ -61,7 +61,7 @@ class BadInputs : public EndToEnd, public ::testing::WithParamInterface<BadInput
         std::string udo = Read(base + "u.udo");
         EXPECT_EQ(udo.rfind("IncludeFile '" + base + ".inc'\nName 'poser_object'\n\n", 0), 0U);
         const std::string pov = Read(base + ".pov");
-        const std::string last = "object { poser_object }\n";
+        const std::string last = "object { poser_object scale <-1, 1, 1> }\n";
         ASSERT_GE(pov.size(), last.size());
         EXPECT_EQ(pov.substr(pov.size() - last.size()), last);
         EXPECT_TRUE(Exists(base + "t.inc"));

@@ -28,7 +28,7 @@ TEST_F(EndToEnd, ExampleModelMatchesGoldenFilesInBothDialects)
     const Case cases[] = {{"pov3", {"lamp.obj"}}, {"megapov_ct", {"-uv", "-ct", "lamp.obj"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        for (const char* name : {"lamp.obj", "lamp.mtl"})
+        for (const char* name : {"lamp.obj", "lamp.mtl", "wood.png"})
             std::filesystem::copy_file(ExamplesDir / name, dir / name,
                                        std::filesystem::copy_options::overwrite_existing);
         const RunResult run = Run(c.arguments);

@@ -22,40 +22,41 @@ std::string Advice(const std::vector<Material>& materials)
 }
 } // namespace
 
-TEST(IsPovImageType, SevenTypesInAnyLetterCase)
+TEST(IsPovImageType, TypesPovRayReadsInAnyLetterCase)
 {
     struct Case {
         const char* ext;
         bool expected;
     };
-    const Case cases[] = {{"PNG", true}, {"Jpg", false}, {"", false},    {"png ", false},
-                          {"bmp", true}, {"Gif", true},  {"IFF", true},  {"pgm", true},
-                          {"PPM", true}, {"tga", true},  {"tiff", false}};
+    const Case cases[] = {{"PNG", true},  {"Jpg", true},  {"", false},     {"png ", false}, {"bmp", true},
+                          {"Gif", true},  {"IFF", true},  {"pgm", true},  {"PPM", true},   {"tga", true},
+                          {"tiff", true}, {"TIF", true},  {"jpeg", true}, {"exr", true},   {"hdr", true},
+                          {"psd", false}, {"sys", false}, {"webp", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         EXPECT_EQ(IsPovImageType(c.ext), c.expected);
     }
 }
 
-TEST(SplitImageName, StemLowerCaseExtensionAndKeyword)
+TEST(SplitImageName, KeywordAndTheFileThatPovRayReads)
 {
     struct Case {
         const char* name;
-        const char* stem;
-        const char* ext;
+        const char* keyword;
+        const char* fileName;
         bool imageType;
     };
-    const Case cases[] = {{"tex.BMP", "tex", "bmp", true},
-                          {"a.b.tga", "a.b", "tga", true},
-                          {"skin.jpg", "skin", "jpg", false},
-                          {"skin", "skin", "", false},
-                          {"maps.old/skin", "maps", "old/skin", false}};
+    const Case cases[] = {
+        {"tex.BMP", "bmp", "tex.bmp", true},        {"a.b.tga", "tga", "a.b.tga", true},
+        {"skin.jpg", "jpeg", "skin.jpg", true},     {"Skin.JPEG", "jpeg", "Skin.JPEG", true},
+        {"maps/t.TIF", "tiff", "maps/t.TIF", true}, {"sky.hdr", "hdr", "sky.hdr", true},
+        {"skin.psd", "png", "skin.png", false},     {"skin", "png", "skin.png", false},
+        {"maps.old/skin", "png", "maps.png", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ImageMap map = SplitImageName(c.name);
-        EXPECT_EQ(map.stem, c.stem);
-        EXPECT_EQ(map.ext, c.ext);
-        EXPECT_EQ(map.keyword, c.ext);
+        EXPECT_EQ(map.keyword, c.keyword);
+        EXPECT_EQ(map.fileName, c.fileName);
         EXPECT_EQ(map.imageType, c.imageType);
     }
 }
@@ -67,7 +68,7 @@ TEST(ReportImageFiles, OneLinePerDistinctNameInOrderOfFirstUse)
                 MaterialOf("c", "", "skin"), MaterialOf("d", ".tga", "maps.old/skin"),
                 MaterialOf("e", "a\\b.png", "")});
     EXPECT_EQ(advice, "Make sure skin.bmp is in your POV path!\n"
-                      "Convert bump.jpg to PNG format, then put it in your POV path!\n"
+                      "Make sure bump.jpg is in your POV path!\n"
                       "Make sure skin.bmp is in your POV path!\n"
                       "Convert skin. to PNG format, then put it in your POV path!\n"
                       "Make sure .tga is in your POV path!\n"

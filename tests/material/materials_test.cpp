@@ -21,8 +21,8 @@ TEST_F(MaterialLibraryTest, PropertiesApplyToTheLastEntry)
     Read("Kd 0.1 0.1 0.1\n" // nothing to apply to yet
          "newmtl skin\nKd 0.8 0.6 0.5\nmap_Kd skin.tga\nNs 50 60\nKa 0.1 0.2\nKs 1 2 3 4\n"
          "newmtl Skin Tone.1\nmap_Kd -s 2 2 1 My Maps/skin.tga\nmap_Bump bump.png\nKd 1 0\n"
-         "map_kd ignored.png\nKD 9 9 9\n  Kd 7 7 7\nbump ignored.png\n"
-         "newmtl skin \nKd 0.3 0.3 0.3", // trailing blank in the name; no line end on the last line
+         "map_kd ignored.png\nKD 9 9 9\n \t Kd 7 6 5\nbump later.png \t\n"
+         "newmtl skin \t\nKd 0.3 0.3 0.3", // trailing white space in the name; no line end on the last line
          table);
     ASSERT_EQ(table.entries.size(), 3U);
     const Material& skin = table.entries[0];
@@ -37,12 +37,12 @@ TEST_F(MaterialLibraryTest, PropertiesApplyToTheLastEntry)
     EXPECT_EQ(skin.ks.z, 3.0);
     const Material& tone = table.entries[1];
     EXPECT_EQ(tone.name, "Skin_Tone_1");
-    EXPECT_EQ(tone.mapKd, "-s 2 2 1 My Maps/skin.tga");
-    EXPECT_EQ(tone.mapBump, "bump.png");
-    EXPECT_EQ(tone.kd.x, 1.0);
-    EXPECT_EQ(tone.kd.y, 0.0);
-    EXPECT_EQ(table.entries[2].name, "skin_");
-    EXPECT_EQ(table.entries[2].kd.x, 0.3); // the last line counts although it has no line end
+    EXPECT_EQ(tone.mapKd, "My Maps/skin.tga"); // the options of the map statement left out
+    EXPECT_EQ(tone.mapBump, "later.png");      // bump replaces map_Bump; trailing white space cut
+    EXPECT_EQ(tone.kd.x, 7.0);                 // an indented line is the same statement
+    EXPECT_EQ(tone.kd.z, 5.0);
+    EXPECT_EQ(table.entries[2].name, "skin"); // meets "usemtl skin"
+    EXPECT_EQ(table.entries[2].kd.x, 0.3);    // the last line counts although it has no line end
 }
 
 TEST_F(MaterialLibraryTest, SecondLibraryAndPlaceholdersShareTheLastEntryRule)
@@ -124,5 +124,28 @@ TEST(MakeMaterialName, TextureIdentifierParses)
         std::string name = c.name;
         MakeMaterialName(name);
         EXPECT_EQ(name, c.expected);
+    }
+}
+
+TEST(MapFileName, LeavesOutTheOptionWordsOfTheMapSyntax)
+{
+    struct Case {
+        const char* rest;
+        const char* name;
+    };
+    const Case cases[] = {{"wood.png", "wood.png"},
+                          {"-s 2 2 1 wood.png", "wood.png"},
+                          {"-o 0.5 wood.png", "wood.png"},
+                          {"-s 2 -t 1 1 -o 0 0 0 My Maps/wood.png \t", "My Maps/wood.png"},
+                          {"-blendu off -blendv on -cc on -clamp on wood.png", "wood.png"},
+                          {"-bm 0.5 -boost 2 -texres 512 -imfchan l -type sphere wood.png", "wood.png"},
+                          {"-mm 0 1 wood.png", "wood.png"},
+                          {"-s 2 1.png", "1.png"},        // a number word is a number, a file name is not
+                          {"-x wood.png", "-x wood.png"}, // no option of the syntax: part of the name
+                          {"-s 1 1 1", ""},
+                          {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        EXPECT_EQ(MapFileName(c.rest), c.name);
     }
 }

@@ -295,18 +295,31 @@ TEST(WriteUdo, HeaderSectionsAndPadding)
                            "\n[chest:Edges]\n2\n0 1\n1 2\n");
 }
 
-TEST(WriteScene, FramesTheBoundsFromPositiveZ)
+TEST(WriteScene, FramesTheMirroredBoundsFromPositiveZ)
 {
+    // OBJ is right-handed: the model is mirrored in x, and so are the camera and the light; the
+    // floor lies under the lowest vertex; a model beyond 10 units of the origin gets its own light
     struct Case {
         Bounds bounds;
         const char* location;
         const char* lookAt;
+        const char* light;
+        const char* floor;
     };
+    const char* const fixedLight = "<30, 30, 30>";
     const Case cases[] = {
-        {Bounds{{1, 2, 3}, {-1, 0, 1}}, "< 0.000,  1.000,  5.464>", "< 0.000,  1.000,  2.000>"},
-        {Bounds{}, "< 0.000,  0.000, 3464101.615>", "< 0.000,  0.000,  0.000>"},
-        {Bounds{{1, 2, 3}, {1, 2, 3}}, "< 1.000,  2.000,  5.000>", "< 1.000,  2.000,  3.000>"}, // one point
-        {Bounds{{0, 0, 0.0002}, {0, 0, 0}}, "< 0.000,  0.000,  2.000>", "< 0.000,  0.000,  0.000>"},
+        {Bounds{{1, 2, 3}, {-1, 0, 1}}, "< 0.000,  1.000,  5.464>", "< 0.000,  1.000,  2.000>", fixedLight,
+         "0.000"},
+        {Bounds{}, "< 0.000,  0.000, 3464101.615>", "< 0.000,  0.000,  0.000>", fixedLight,
+         "-1"}, // no vertex
+        {Bounds{{1, 2, 3}, {1, 2, 3}}, "<-1.000,  2.000,  5.000>", "<-1.000,  2.000,  3.000>", fixedLight,
+         "2.000"},
+        {Bounds{{0, 0, 0.0002}, {0, 0, 0}}, "< 0.000,  0.000,  2.000>", "< 0.000,  0.000,  0.000>",
+         fixedLight, "0.000"},
+        {Bounds{{100, 200, 50}, {-100, 0, -50}}, "< 0.000, 100.000, 300.000>", "< 0.000, 100.000,  0.000>",
+         "<450.000, 550.000, 450.000>", "0.000"},
+        {Bounds{{1001, 1, 1}, {1000, -0.25, 0}}, "<-1000.500,  0.375,  2.387>", "<-1000.500,  0.375,  0.500>",
+         "<-970.500, 30.375, 30.500>", "-0.250"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
@@ -324,8 +337,12 @@ TEST(WriteScene, FramesTheBoundsFromPositiveZ)
                       "// ----------------------------------------\ncamera {\n    location ") +
                       c.location + "\n    look_at  " + c.lookAt +
                       "\n}\n\nsky_sphere { pigment { color SkyBlue } }\n\n"
-                      "light_source { <30, 30, 30> color White }\n\n"
+                      "light_source { " +
+                      c.light +
+                      " color White }\n\n"
                       "// ----------------------------------------\n"
-                      "plane { y, -1 pigment {color rgb <0.7,0.5,0.3>}}\n\nobject { poser_object }\n");
+                      "plane { y, " +
+                      c.floor +
+                      " pigment {color rgb <0.7,0.5,0.3>}}\n\nobject { poser_object scale <-1, 1, 1> }\n");
     }
 }

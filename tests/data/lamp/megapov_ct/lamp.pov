@@ -24,6 +24,6 @@ sky_sphere { pigment { color SkyBlue } }
 light_source { <30, 30, 30> color White }
 
 // ----------------------------------------
-plane { y, -1 pigment {color rgb <0.7,0.5,0.3>}}
+plane { y, -1.000 pigment {color rgb <0.7,0.5,0.3>}}
 
-object { poser_object }
+object { poser_object scale <-1, 1, 1> }
