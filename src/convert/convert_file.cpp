@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 
 #include "material/images.h"
 #include "obj/faces.h"
@@ -17,6 +18,7 @@ namespace {
 void PrintBanner(const std::string& base, const ConversionOptions& options)
 {
     const char* b = base.c_str();
+    // the base name holds no control byte (ConvertFile refuses those), so it is printed as it is
     std::printf(options.megapov ? "\nExporting '%s' to Megapov format...\n\n"
                                 : "\nExporting '%s' to POV-Ray 3 format...\n\n",
                 b);
@@ -50,12 +52,28 @@ void ReportProgress(ConversionState& state)
     }
 }
 
+// Opens one output; one that cannot be created is reported and fails the conversion.
+bool OpenReportedOutput(ConversionState& state, OutputFile& out, const std::string& path)
+{
+    if (OpenOutput(out, path)) return true;
+    std::printf("Sorry... Can't write to '%s'\n", ForTerminal(path).c_str());
+    state.failed = true;
+    return false;
+}
+
 void WriteSceneFile(ConversionState& state)
 {
-    OutputFile scene;
-    if (!OpenOutput(scene, state.base + ".pov")) return;
-    WriteScene(scene, state.base, state.bounds);
-    if (!CloseOutput(scene)) state.failed = true;
+    if (!OpenReportedOutput(state, state.scene, state.base + ".pov")) return;
+    WriteScene(state.scene, state.base, state.bounds);
+    if (!CloseOutput(state.scene)) state.failed = true;
+}
+
+void WriteTextureFile(ConversionState& state)
+{
+    if (!OpenReportedOutput(state, state.textures, state.base + "t.inc")) return;
+    const TextureOptions options{state.options.megapov, state.options.finish};
+    WriteTextureInclude(state.textures, state.table, options);
+    if (!CloseOutput(state.textures)) state.failed = true;
 }
 
 void HandleObjLine(ConversionState& state, std::string_view line);
@@ -68,7 +86,7 @@ void ReadObjFile(ConversionState& state)
         HandleObjLine(state, line);
     }
     if (state.objFile.readFailed) {
-        std::printf("Sorry... Can't read '%s.obj'\n", state.base.c_str());
+        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.objName).c_str());
         state.failed = true;
     }
 }
@@ -122,32 +140,42 @@ void HandleObjLine(ConversionState& state, std::string_view line)
     }
 }
 
-TextureOptions TextureOptionsOf(const ConversionOptions& options)
+// POV-Ray reads a file name in an #include up to a line end or a quote: a base name with a
+// control byte cannot be included safely (a line feed would end the scene's comment line and
+// run the rest of the name as scene code).
+bool HasControlByte(std::string_view text)
 {
-    return TextureOptions{options.megapov, options.finish};
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
 }
-} // namespace
 
-bool ConvertFile(const std::string& base, const ConversionOptions& options, const std::string& objPath)
+// One line of warning for a name that POV-Ray 3.7 will not open, though it can be written.
+void WarnOfUnreadableName(const std::string& base)
 {
-    ConversionState state;
-    state.base = base;
-    state.options = options;
-    PrintBanner(base, options);
-    const std::string objName = objPath.empty() ? base + ".obj" : objPath;
-    state.objFolder = std::filesystem::path(objName).parent_path().string();
-    if (!OpenLineReader(state.objFile, objName, false)) {
-        std::printf("Sorry... Can't read '%s'\n", objName.c_str());
-        return false;
+    constexpr std::size_t MaxIncludePath = 255;
+    for (const char c : base) {
+        if (static_cast<unsigned char>(c) > 0x7F) {
+            std::fprintf(stderr, "Warning: POV-Ray 3.7 cannot open the files of '%s': the name holds non-ASCII bytes\n",
+                         base.c_str());
+            return;
+        }
     }
+    if (base.size() + 5 > MaxIncludePath)
+        std::fprintf(stderr, "Warning: POV-Ray 3.7 cannot open the files of '%s': their names are longer than %zu characters\n",
+                     base.c_str(), MaxIncludePath);
+}
+
+void ConvertOpenedFile(ConversionState& state)
+{
+    const std::string& base = state.base;
     state.fileSize = FileSizeOf(state.objFile);
-    if (!OpenOutput(state.include, base + ".inc")) {
-        std::printf("Sorry... Can't write to '%s'\n", (base + ".inc").c_str());
+    if (!OpenReportedOutput(state, state.include, base + ".inc")) {
         CloseLineReader(state.objFile);
-        WriteTextureInclude(base + "t.inc", state.table, TextureOptionsOf(options));
-        return false;
+        WriteTextureFile(state);
+        return;
     }
-    if (OpenOutput(state.udo, base + "u.udo")) WriteUdoHeader(state.udo, base);
+    if (OpenReportedOutput(state, state.udo, base + "u.udo")) WriteUdoHeader(state.udo, base);
     WriteMeshIncludeHead(state.include, base + "t.inc");
 
     ReadObjFile(state);
@@ -158,12 +186,45 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
     CloseLineReader(state.objFile);
     if (!CloseOutput(state.udo)) state.failed = true;
     WriteSceneFile(state);
-    if (options.megapov) {
+    if (state.options.megapov) {
         ReportImageFiles(state.table);
         ReportMissingImages(state.table, state.objFolder);
     }
     state.buffers = ObjectBuffers{};
-    if (!WriteTextureInclude(base + "t.inc", state.table, TextureOptionsOf(options))) state.failed = true;
+    WriteTextureFile(state);
+}
+} // namespace
+
+bool ConvertFile(const std::string& base, const ConversionOptions& options, const std::string& objPath)
+{
+    if (HasControlByte(base)) {
+        std::printf("Sorry... Can't convert '%s': POV-Ray cannot include a file of that name\n",
+                    ForTerminal(base).c_str());
+        return false;
+    }
+    ConversionState state;
+    state.base = base;
+    state.options = options;
+    PrintBanner(base, options);
+    WarnOfUnreadableName(base);
+    state.objName = objPath.empty() ? base + ".obj" : objPath;
+    state.objFolder = std::filesystem::path(state.objName).parent_path().string();
+    if (!OpenLineReader(state.objFile, state.objName, false)) {
+        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.objName).c_str());
+        return false;
+    }
+    try {
+        ConvertOpenedFile(state);
+    } catch (const std::bad_alloc&) {
+        // what this conversion holds goes first, so that the report and the next argument have room
+        state.buffers = ObjectBuffers{};
+        state.table = MaterialTable{};
+        state.groups = GroupNameTable{};
+        for (OutputFile* out : {&state.include, &state.udo, &state.scene, &state.textures}) DiscardOutput(*out);
+        CloseLineReader(state.objFile);
+        std::printf("Sorry... Out of memory converting '%s'\n", ForTerminal(base).c_str());
+        return false;
+    }
     return !state.failed;
 }
 
@@ -174,4 +235,32 @@ std::string ObjPathOf(const std::string& argument, const std::string& base)
     std::error_code error;
     if (std::filesystem::exists(lower, error) || !std::filesystem::is_regular_file(argument, error)) return lower;
     return argument;
+}
+
+namespace {
+constexpr const char* Roles[4] = {"mesh include", "texture include", "UDO file", "scene"};
+
+std::string ClaimKey(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+} // namespace
+
+bool ConvertArgument(const std::string& argument, const ConversionOptions& options, OutputClaims& claims)
+{
+    std::string base = argument;
+    if (HasObjExtension(base)) base.resize(base.rfind('.'));
+    const std::string outputs[4] = {base + ".inc", base + "t.inc", base + "u.udo", base + ".pov"};
+    for (int role = 0; role < 4; ++role) {
+        const auto found = claims.byPath.find(ClaimKey(outputs[role]));
+        if (found == claims.byPath.end() || found->second.role == role) continue;
+        std::printf("Sorry... '%s' would overwrite '%s' of '%s'\n", ForTerminal(outputs[role]).c_str(),
+                    Roles[found->second.role], ForTerminal(found->second.base).c_str());
+        return false;
+    }
+    const bool converted = ConvertFile(base, options, ObjPathOf(argument, base));
+    for (int role = 0; role < 4; ++role) claims.byPath[ClaimKey(outputs[role])] = OutputClaim{role, base};
+    return converted;
 }

@@ -2,6 +2,7 @@
 // One conversion: an OBJ file to the mesh include, texture include, UDO file and scene.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "material/materials.h"
 #include "obj/line_reader.h"
@@ -19,8 +20,11 @@ struct ConversionState {
     std::string objFolder; // the OBJ file's folder, where libraries and images are also looked for
     ConversionOptions options;
     LineReader objFile;
+    std::string objName; // the OBJ file read
     OutputFile include;
     OutputFile udo; // file stays null when it could not be created
+    OutputFile scene;
+    OutputFile textures;
     std::int64_t fileSize = 0;
     float progressThreshold = 0.0f;
     Bounds bounds;
@@ -37,6 +41,19 @@ struct ConversionState {
 // false when the OBJ file could not be read, the mesh include could not be created, or an
 // output could not be written completely.
 bool ConvertFile(const std::string& base, const ConversionOptions& options, const std::string& objPath = {});
+// The outputs that earlier conversions of one run wrote: path (absolute) -> role and base name.
+struct OutputClaim {
+    int role = 0; // 0 mesh include, 1 texture include, 2 UDO file, 3 scene
+    std::string base;
+};
+struct OutputClaims {
+    std::unordered_map<std::string, OutputClaim> byPath;
+};
+
+// Converts one file argument: cuts its .obj extension, and refuses it when one of its outputs is
+// a file that an earlier conversion of the run wrote in another role (car.obj's texture include
+// is cart.obj's mesh include). False when it was refused or its conversion failed.
+bool ConvertArgument(const std::string& argument, const ConversionOptions& options, OutputClaims& claims);
 // The OBJ file that a file argument names: base + ".obj", or the argument itself when its .obj
 // extension was in another letter case ("MODEL.OBJ") and only the argument exists.
 std::string ObjPathOf(const std::string& argument, const std::string& base);

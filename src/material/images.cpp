@@ -9,15 +9,13 @@ namespace {
 struct ImageType {
     const char* ext;
     const char* keyword;
-    bool lowerCaseName; // POV-Ray 3's own types are written with the extension in lower case
 };
 // POV-Ray 3.7 knows "bmp" on every platform and refuses "sys" off Windows; it reads JPEG, TIFF,
 // OpenEXR and Radiance HDR itself
-constexpr ImageType ImageTypes[] = {
-    {"bmp", "bmp", true},   {"gif", "gif", true},   {"iff", "iff", true},   {"pgm", "pgm", true},
-    {"png", "png", true},   {"ppm", "ppm", true},   {"tga", "tga", true},   {"jpg", "jpeg", false},
-    {"jpeg", "jpeg", false}, {"tif", "tiff", false}, {"tiff", "tiff", false}, {"exr", "exr", false},
-    {"hdr", "hdr", false}};
+constexpr ImageType ImageTypes[] = {{"bmp", "bmp"},   {"gif", "gif"},   {"iff", "iff"},  {"pgm", "pgm"},
+                                    {"png", "png"},   {"ppm", "ppm"},   {"tga", "tga"},  {"jpg", "jpeg"},
+                                    {"jpeg", "jpeg"}, {"tif", "tiff"},  {"tiff", "tiff"}, {"exr", "exr"},
+                                    {"hdr", "hdr"}};
 
 std::string LowerCase(std::string_view text)
 {
@@ -51,17 +49,16 @@ ImageMap SplitImageName(const std::string& mapName)
 {
     ImageMap map;
     map.stem = mapName;
-    std::string ext;
-    SplitExtension(map.stem, ext);
-    map.ext = LowerCase(ext);
-    const ImageType* type = FindImageType(ext);
+    SplitExtension(map.stem, map.ext);
+    const ImageType* type = FindImageType(map.ext);
     map.imageType = type != nullptr;
     if (type == nullptr) {
         map.keyword = "png"; // the user is asked to convert it to a PNG of that name
         map.fileName = map.stem + ".png";
     } else {
+        // the name as written: on most systems WOOD.TGA and WOOD.tga are two files
         map.keyword = type->keyword;
-        map.fileName = type->lowerCaseName ? map.stem + "." + map.ext : mapName;
+        map.fileName = mapName;
     }
     return map;
 }
@@ -82,10 +79,10 @@ void ReportImageFiles(const MaterialTable& table)
     for (const std::string& name : list.names) {
         const ImageMap map = SplitImageName(name);
         if (map.imageType) {
-            std::printf("Make sure %s is in your POV path!\n", map.fileName.c_str());
+            std::printf("Make sure %s is in your POV path!\n", ForTerminal(map.fileName).c_str());
         } else {
-            std::printf("Convert %s.%s to PNG format, then put it in your POV path!\n", map.stem.c_str(),
-                        map.ext.c_str());
+            std::printf("Convert %s.%s to PNG format, then put it in your POV path!\n",
+                        ForTerminal(map.stem).c_str(), ForTerminal(map.ext).c_str());
         }
     }
 }
@@ -117,6 +114,6 @@ void ReportMissingImages(const MaterialTable& table, const std::string& objFolde
         if (IsRegularFile(file)) continue;
         if (!objFolder.empty() && file.front() != '/' && IsRegularFile(std::filesystem::path(objFolder) / file))
             continue;
-        std::fprintf(stderr, "Image file '%s' not found: POV-Ray will stop on it\n", file.c_str());
+        std::fprintf(stderr, "Image file '%s' not found: POV-Ray will stop on it\n", ForTerminal(file).c_str());
     }
 }

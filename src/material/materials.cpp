@@ -54,6 +54,11 @@ bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
     LineReader reader;
     // only a regular file: a device or a FIFO named here would read or wait forever
     if (!OpenLineReader(reader, fileName, true)) return false;
+    // a library named again (30 000 mtllib lines of one name) would append its entries again
+    if (!table.librariesRead.emplace(reader.device, reader.inode).second) {
+        CloseLineReader(reader);
+        return true;
+    }
     std::string name;
     std::string_view line;
     while (ReadLine(reader, line)) {
@@ -85,7 +90,7 @@ bool ReadLibraryNamed(const std::string& name, const std::string& objFolder, Mat
 
 void ReportMissingLibrary(const std::string& name)
 {
-    std::fprintf(stderr, "Material library '%s' not found\n", name.c_str());
+    std::fprintf(stderr, "Material library '%s' not found\n", ForTerminal(name).c_str());
 }
 } // namespace
 
@@ -158,6 +163,7 @@ std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table)
 {
     const auto found = table.firstByName.find(name);
     if (found != table.firstByName.end()) return found->second;
-    std::fprintf(stderr, "Dummy texture '%s' (%d)\n", name.c_str(), static_cast<int>(table.entries.size()));
+    std::fprintf(stderr, "Dummy texture '%s' (%d)\n", ForTerminal(name).c_str(),
+                 static_cast<int>(table.entries.size()));
     return AppendMaterial(table, name);
 }

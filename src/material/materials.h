@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "obj/geometry.h"
@@ -21,12 +23,14 @@ struct Material {
 struct MaterialTable {
     std::vector<Material> entries;                             // only grows; an index handed out stays valid
     std::unordered_map<std::string, std::int32_t> firstByName; // lowest index of each name
+    std::set<std::pair<std::uint64_t, std::uint64_t>> librariesRead; // device and inode of each
 };
 
 // Sanitises name in place and makes name + "_texture" an identifier that POV-Ray accepts.
 void MakeMaterialName(std::string& name);
 // Reads the MTL library fileName (a regular file, opened as named) into table; property lines
-// apply to the last entry. False, with nothing reported, when it cannot be opened.
+// apply to the last entry. A library read before, under any name, is not read again. False, with
+// nothing reported, when it cannot be opened.
 bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table);
 // Handler of mtllib: the whole rest names one library, or, when no such file can be read, each
 // word of it names one. A name is looked up relative to the working folder, then to objFolder

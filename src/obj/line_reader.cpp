@@ -40,6 +40,8 @@ bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnl
     if (regularOnly && !S_ISREG(info.st_mode)) return false;
     reader.file = std::fopen(path.c_str(), "r");
     if (reader.file == nullptr) return false;
+    reader.device = static_cast<std::uint64_t>(info.st_dev);
+    reader.inode = static_cast<std::uint64_t>(info.st_ino);
     std::setvbuf(reader.file, nullptr, _IONBF, 0); // our own buffer is the only one
     // a small file needs no large buffer; a large one reads in blocks of BlockSize
     const std::int64_t size = FileSizeOf(reader);

@@ -14,6 +14,8 @@ struct LineReader {
     std::int64_t offset = 0; // bytes of the file handed out so far, line ends included
     bool atEnd = false;      // the file has no more bytes to give
     bool readFailed = false; // a read failed before the end of the file
+    std::uint64_t device = 0; // which file this is, however it was named
+    std::uint64_t inode = 0;
 };
 
 // Opens path for reading; false when it cannot be opened or is a directory or a device. With

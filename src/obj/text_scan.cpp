@@ -94,5 +94,13 @@ bool HasObjExtension(std::string_view name)
 
 double VectorLength(const Point3& point)
 {
-    return std::sqrt(point.x * point.x + point.y * point.y + point.z * point.z);
+    return std::hypot(point.x, point.y, point.z); // no overflow to inf for large components
+}
+
+std::string ForTerminal(std::string_view text)
+{
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return shown;
 }

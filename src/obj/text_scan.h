@@ -44,5 +44,8 @@ void SanitizeName(std::string& name);
 void SplitExtension(std::string& name, std::string& ext);
 // True when the text after the last dot of name is "obj" in any letter case.
 bool HasObjExtension(std::string_view name);
+// text for the console: every control byte shown as '?', so that a name taken from a file cannot
+// move the cursor, retitle or clear the user's terminal.
+std::string ForTerminal(std::string_view text);
 // Length of (x, y, z).
 double VectorLength(const Point3& point);

@@ -3,7 +3,7 @@
 void WriteMeshIncludeHead(OutputFile& include, const std::string& textureInclude)
 {
     include.pending += "#include \"";
-    include.pending += textureInclude;
+    AppendPovFileName(include.pending, textureInclude);
     include.pending += "\"\n\n";
 }
 

@@ -25,7 +25,7 @@ bool HasVertices(const Bounds& bounds)
 // origin; such models get a light outside their box, above and in front, at the same angle.
 void AppendLight(std::string& out, const Bounds& bounds, const Point3& centre, double halfDiagonal)
 {
-    const double distance = std::sqrt(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z);
+    const double distance = std::hypot(centre.x, centre.y, centre.z);
     if (!HasVertices(bounds) || distance + halfDiagonal <= 10.0) {
         out += "light_source { <30, 30, 30> color White }\n";
         return;
@@ -43,11 +43,13 @@ void AppendLight(std::string& out, const Bounds& bounds, const Point3& centre, d
 
 void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds)
 {
-    const double cx = (bounds.max.x + bounds.min.x) / 2.0;
-    const double cy = (bounds.max.y + bounds.min.y) / 2.0;
-    const double cz = (bounds.max.z + bounds.min.z) / 2.0;
-    const double dx = bounds.max.x - cx, dy = bounds.max.y - cy, dz = bounds.max.z - cz;
-    const double halfDiagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // halves first: a box near the largest doubles would overflow to inf in the sums
+    const double cx = bounds.max.x / 2.0 + bounds.min.x / 2.0;
+    const double cy = bounds.max.y / 2.0 + bounds.min.y / 2.0;
+    const double cz = bounds.max.z / 2.0 + bounds.min.z / 2.0;
+    const double dx = bounds.max.x / 2.0 - bounds.min.x / 2.0, dy = bounds.max.y / 2.0 - bounds.min.y / 2.0,
+                 dz = bounds.max.z / 2.0 - bounds.min.z / 2.0;
+    const double halfDiagonal = std::hypot(dx, dy, dz);
     double radius = halfDiagonal;
     // OBJ is right-handed, POV-Ray left-handed: the scene mirrors the model in x (the mesh include
     // keeps the coordinates as read), and the camera looks at the mirrored centre
@@ -66,8 +68,8 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds
     // only warns that no #version came first.
     out += ContactAddress;
     out += "#version 3.1h0.1;\n\n#include \"colors.inc\"\n\n#include \"";
-    out += base;
-    out += ".inc\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n"
+    AppendPovFileName(out, base + ".inc");
+    out += "\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n"
            "// ----------------------------------------\ncamera {\n    location ";
     AppendCameraVector(out, mx, cy, cz + 2.0 * radius);
     out += "    look_at  ";

@@ -4,14 +4,46 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The mode a new output gets: that of the file it replaces, or what the umask leaves of 0666.
+mode_t ModeFor(const struct stat* existing)
+{
+    if (existing != nullptr) return existing->st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+} // namespace
 
 bool OpenOutput(OutputFile& out, const std::string& path)
 {
     out.path = path;
+    out.tempPath.clear();
     out.pending.clear();
     out.writeFailed = false;
-    out.file = std::fopen(path.c_str(), "w");
-    if (out.file == nullptr) return false;
+    out.file = nullptr;
+    struct stat info {};
+    const bool exists = ::lstat(path.c_str(), &info) == 0;
+    // a link is replaced, never followed; a folder, or a file the user made read-only, is kept
+    if (exists && S_ISDIR(info.st_mode)) return false;
+    if (exists && S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) != 0) return false;
+    // The text goes to a new file beside the target, renamed over it when complete: a crash or a
+    // full disk never leaves half a file under the target's name.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    ::fchmod(fd, ModeFor(exists && S_ISREG(info.st_mode) ? &info : nullptr));
+    out.file = ::fdopen(fd, "w");
+    if (out.file == nullptr) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    out.tempPath = std::move(temp);
     // We buffer ourselves; an unbuffered stream reports a full disk at the fwrite that meets it.
     std::setvbuf(out.file, nullptr, _IONBF, 0);
     return true;
@@ -40,11 +72,26 @@ bool CloseOutput(OutputFile& out)
     const bool closed = std::fclose(out.file) == 0;
     out.file = nullptr;
     std::string().swap(out.pending);
-    if (!closed || out.writeFailed) {
-        std::printf("Sorry... Can't write to '%s'\n", out.path.c_str());
-        return false;
+    if (closed && !out.writeFailed && std::rename(out.tempPath.c_str(), out.path.c_str()) == 0) {
+        out.tempPath.clear();
+        return true;
     }
-    return true;
+    DiscardOutput(out);
+    std::printf("Sorry... Can't write to '%s'\n", out.path.c_str());
+    return false;
+}
+
+void DiscardOutput(OutputFile& out)
+{
+    if (out.file != nullptr) std::fclose(out.file);
+    out.file = nullptr;
+    std::string().swap(out.pending);
+    if (out.tempPath.empty()) return;
+    ::unlink(out.tempPath.c_str());
+    out.tempPath.clear();
+    // an output of an earlier run left in place would pass for this run's
+    struct stat info {};
+    if (::lstat(out.path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) ::unlink(out.path.c_str());
 }
 
 namespace {
@@ -98,6 +145,18 @@ char* FormatFixedBackwards(char* end, double value, int precision)
     return at;
 }
 
+
+// A magnitude this large would take over 50 digits, and near 1e250 more than POV-Ray's 255
+// characters: it is written as "%.5e" instead.
+constexpr double ExponentLimit = 1e50;
+constexpr int ExponentPrecision = 5;
+
+// No output holds inf or nan: an infinity becomes the largest finite value of its sign, nan zero.
+double ClampFinite(double value)
+{
+    if (std::isnan(value)) return 0.0;
+    return value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+}
 } // namespace
 
 std::size_t FormatFixed(char* buffer, double value, int width, int precision)
@@ -105,7 +164,12 @@ std::size_t FormatFixed(char* buffer, double value, int width, int precision)
     char text[400]; // any finite double fits in fixed notation
     const char* start = text;
     std::size_t length = 0;
-    if (!(std::fabs(value) < FastLimit) || precision < 0 || precision > 6) {
+    if (!std::isfinite(value)) value = ClampFinite(value);
+    if (std::fabs(value) >= ExponentLimit) {
+        const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
+                                          ExponentPrecision);
+        length = static_cast<std::size_t>(result.ptr - text);
+    } else if (!(std::fabs(value) < FastLimit) || precision < 0 || precision > 6) {
         const auto result =
             std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
         length = static_cast<std::size_t>(result.ptr - text);
@@ -137,11 +201,10 @@ double FixedValueAsRead(double value, int precision)
                                  static_cast<double>(PowersOfTen[precision]);
         return std::signbit(value) ? -magnitude : magnitude;
     }
-    char digits[400];
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+    char digits[FixedBufferSize];
+    const std::size_t length = FormatFixed(digits, value, 0, precision);
     double back = 0.0;
-    std::from_chars(digits, result.ptr, back);
+    std::from_chars(digits, digits + length, back);
     return back;
 }
 
@@ -197,4 +260,12 @@ void AppendVector8_5(std::string& out, double x, double y, double z)
     }
     *--at = '<';
     out.append(at, end);
+}
+
+void AppendPovFileName(std::string& out, std::string_view name)
+{
+    for (const char c : name) {
+        if (c == '"') out += '\\';
+        out += c;
+    }
 }

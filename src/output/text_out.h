@@ -13,17 +13,22 @@ constexpr std::size_t FlushThreshold = 256 * 1024;
 struct OutputFile {
     std::FILE* file = nullptr;
     std::string path;
+    std::string tempPath; // where the text goes until it is complete and renamed to path
     std::string pending; // text not yet handed to fwrite
     bool writeFailed = false;
 };
 
-// Creates (or empties) path for writing; false, with nothing reported, when it cannot be created.
+// Starts writing path (through a new file beside it); false, with nothing reported, when it
+// cannot be created: the folder takes no new file, or path is a folder or a read-only file.
 bool OpenOutput(OutputFile& out, const std::string& path);
 // Hands the pending text to the file once it has grown past FlushThreshold.
 void FlushIfFull(OutputFile& out);
-// Writes what is pending and closes the file; on any failure prints the "Can't write" line and
-// returns false. Safe to call on a file that was never opened (returns true, prints nothing).
+// Writes what is pending, closes the file and puts it in place of path; on any failure prints the
+// "Can't write" line, leaves no file at path and returns false. Safe to call on a file that was
+// never opened (returns true, prints nothing).
 bool CloseOutput(OutputFile& out);
+// Drops an output without a word: the text written so far, and any earlier file at path.
+void DiscardOutput(OutputFile& out);
 
 // Same bytes as printf("%*.*f", width, precision, value); a negative width left-aligns ("%-10.5f").
 void AppendFixed(std::string& out, double value, int width, int precision);
@@ -38,3 +43,5 @@ void AppendInt(std::string& out, std::int64_t value);
 void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c);
 // Appends "<x, y, z>" with each coordinate as "%8.5f".
 void AppendVector8_5(std::string& out, double x, double y, double z);
+// Appends a file name for a POV-Ray string literal: a '"' (which would end the string) as \".
+void AppendPovFileName(std::string& out, std::string_view name);

@@ -101,14 +101,10 @@ void AppendTextureDeclaration(std::string& out, const Material& material, const 
     }
 }
 
-bool WriteTextureInclude(const std::string& fileName, const MaterialTable& table,
-                         const TextureOptions& options)
+void WriteTextureInclude(OutputFile& out, const MaterialTable& table, const TextureOptions& options)
 {
-    OutputFile out;
-    if (!OpenOutput(out, fileName)) return true;
     for (const Material& m : table.entries) {
         AppendTextureDeclaration(out.pending, m, options);
         FlushIfFull(out);
     }
-    return CloseOutput(out);
 }

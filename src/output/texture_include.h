@@ -3,6 +3,7 @@
 #include <string>
 
 #include "material/materials.h"
+#include "output/text_out.h"
 
 // What the texture include needs to know of the conversion's options.
 struct TextureOptions {
@@ -10,9 +11,7 @@ struct TextureOptions {
     bool finish = false;  // a finish block from the shading values
 };
 
-// Creates fileName and declares one texture per table entry; false after a write error (which it
-// reports). A file that cannot be created is passed over silently (true).
-bool WriteTextureInclude(const std::string& fileName, const MaterialTable& table,
-                         const TextureOptions& options);
+// Declares one texture per table entry into the open texture include out.
+void WriteTextureInclude(OutputFile& out, const MaterialTable& table, const TextureOptions& options);
 // One material's declaration in the dialect the options choose.
 void AppendTextureDeclaration(std::string& out, const Material& material, const TextureOptions& options);

@@ -204,11 +204,10 @@ const BadInput Cases[] = {
          std::filesystem::create_symlink("/dev/zero", dir / "x.obj");
      },
      1, "Sorry... Can't read 'x.obj'", "", false},
-    {"MeshIncludeOnAFullDisk",
+    {"MeshIncludeThatIsADirectory",
      [](EndToEnd&, const std::filesystem::path& dir) {
          WriteWhole(dir / "x.obj", Triangle + "f 1 2 3\n");
-         std::filesystem::create_symlink("/dev/full", dir / "x.inc");
-         std::filesystem::create_symlink("/dev/full", dir / "xt.inc");
+         std::filesystem::create_directory(dir / "x.inc");
      },
      1, "Sorry... Can't write to 'x.inc'\n", "", false},
     {"CrOnlyLineEndsAndByteOrderMark",
@@ -255,7 +254,9 @@ TEST_F(EndToEnd, UnreadableInputAndReadOnlyFolder)
     const RunResult readOnly = RunShell(dir, AsUnprivileged() + BinaryPath.string() + " x.obj");
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     EXPECT_EQ(readOnly.exitStatus, 1);
-    EXPECT_NE(readOnly.out.find("Sorry... Can't write to 'x.inc'\n\nComplete!\n"), std::string::npos)
+    EXPECT_NE(
+        readOnly.out.find("Sorry... Can't write to 'x.inc'\nSorry... Can't write to 'xt.inc'\n\nComplete!\n"),
+        std::string::npos)
         << readOnly.out;
     EXPECT_FALSE(Exists("x.inc"));
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "e2e_fixture.h"
@@ -85,25 +86,92 @@ TEST_F(EndToEnd, UncreatableMeshIncludeLeavesOnlyAnEmptyTextureInclude)
     EXPECT_FALSE(Exists("m.pov"));
 }
 
-TEST_F(EndToEnd, WriteErrorOnAFullDiskIsReportedAndFailsTheRun)
+namespace {
+std::string Repeated(const std::string& text, int times)
 {
-    // each output in turn on a full disk: a link of its name to /dev/full
-    for (const std::string output : {"full.inc", "fullt.inc", "fullu.udo", "full.pov"}) {
+    std::string out;
+    for (int k = 0; k < times; ++k) out += text;
+    return out;
+}
+
+// The files in dir, by name.
+std::vector<std::string> FilesIn(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST_F(EndToEnd, WriteErrorOnAFullDiskIsReportedAndLeavesNoHalfFile)
+{
+    // A file size limit plays the full disk: each model makes one output far larger than the
+    // limit and the others far smaller. The failed output is gone, an older file of its name too.
+    struct Case {
+        const char* output;
+        std::string obj;
+        std::string mtl;
+    };
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const Case cases[] = {
+        {"full.inc", triangle + "usemtl skin\n" + Repeated("f 1 2 3\n", 8000), ""},
+        {"fullu.udo", Repeated("v 1 2 3\n", 30000), ""},
+        {"fullt.inc", "mtllib full.mtl\n" + triangle + "usemtl m1\nf 1 2 3\n",
+         [] {
+             std::string mtl;
+             for (int k = 1; k <= 8000; ++k) mtl += "newmtl m" + std::to_string(k) + "\n";
+             return mtl;
+         }()},
+    };
+    for (const Case& c : cases) {
+        const std::string output = c.output;
         SCOPED_TRACE(output);
         const std::filesystem::path sub = dir / ("case_" + output);
         std::filesystem::create_directory(sub);
-        WriteWhole(sub / "full.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl skin\nf 1 2 3\n");
-        std::filesystem::create_symlink("/dev/full", sub / output);
-        const RunResult run = RunMeshferry(sub, {"full.obj"});
+        WriteWhole(sub / "full.obj", c.obj);
+        if (!c.mtl.empty()) WriteWhole(sub / "full.mtl", c.mtl);
+        WriteWhole(sub / output, "stale output of an earlier run\n");
+        const RunResult run =
+            RunShell(sub, "ulimit -f 256 && trap '' XFSZ && exec '" + BinaryPath.string() + "' full.obj");
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.out, Banner("full", false) + "Sorry... Can't write to '" + output + "'\n\nComplete!\n");
-        if (output != "full.inc") {
-            EXPECT_NE(ReadWhole(sub / "full.inc").find("object { object_1 }"), std::string::npos);
-        }
-        if (output != "fullt.inc") {
-            EXPECT_NE(ReadWhole(sub / "fullt.inc").find("skin_texture"), std::string::npos);
-        }
+        EXPECT_FALSE(std::filesystem::exists(sub / output));
+        std::vector<std::string> expected = {"full.inc", "full.obj", "full.pov", "fullt.inc", "fullu.udo"};
+        if (!c.mtl.empty()) expected.push_back("full.mtl");
+        expected.erase(std::find(expected.begin(), expected.end(), output));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesIn(sub), expected); // no temporary file left behind
     }
+}
+
+TEST_F(EndToEnd, OutputsThatCannotBeCreatedAreReported)
+{
+    for (const std::string output : {"dirt.inc", "diru.udo", "dir.pov"}) {
+        SCOPED_TRACE(output);
+        const std::filesystem::path sub = dir / ("case_" + output);
+        std::filesystem::create_directory(sub);
+        WriteWhole(sub / "dir.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        std::filesystem::create_directory(sub / output);
+        const RunResult run = RunMeshferry(sub, {"dir.obj"});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, Banner("dir", false) + "Sorry... Can't write to '" + output + "'\n\nComplete!\n");
+        EXPECT_TRUE(std::filesystem::is_directory(sub / output));
+    }
+}
+
+TEST_F(EndToEnd, AnOutputThatIsALinkIsReplacedNotFollowed)
+{
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    Write("m.obj", obj);
+    std::filesystem::create_symlink("m.obj", dir / "mu.udo");
+    std::filesystem::create_symlink("m.obj", dir / "m.pov");
+    ASSERT_EQ(Run({"m.obj"}).exitStatus, 0);
+    EXPECT_EQ(Read("m.obj"), obj);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "mu.udo"));
+    EXPECT_EQ(Read("mu.udo").rfind("IncludeFile 'm.inc'", 0), 0U);
+    EXPECT_EQ(Read("m.pov").rfind("// Persistence of Vision", 0), 0U);
 }
 
 TEST_F(EndToEnd, CommentsAndObjectBoundaries)

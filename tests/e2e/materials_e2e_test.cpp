@@ -48,14 +48,14 @@ TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
     EXPECT_EQ(run.out.substr(run.out.find("Target POV-Ray texture file")),
               "Target POV-Ray texture file: qt.inc\n\n"
               "Convert maps\\odd\"name\\. to PNG format, then put it in your POV path!\n"
-              "Make sure .\\maps\\bump.tga is in your POV path!\n"
+              "Make sure .\\maps\\bump.TGA is in your POV path!\n"
               "Make sure x\" } } #declare y = 1; .png is in your POV path!\n\nComplete!\n");
     EXPECT_EQ(Read("qt.inc"),
               "#declare odd_texture =\ntexture {\n"
               "    pigment { image_map { png \"maps/odd\\\"name/.png\" } }\n"
-              "    normal { bump_map { tga \"./maps/bump.tga\" } }\n}\n"
+              "    normal { bump_map { tga \"./maps/bump.TGA\" } }\n}\n"
               "texture {\n    pigment { color rgbf < 0.20000,  0.40000,  0.60000, 0.25> }\n"
-              "    normal { bump_map { tga \"./maps/bump.tga\" } }\n}\n\n"
+              "    normal { bump_map { tga \"./maps/bump.TGA\" } }\n}\n\n"
               "#declare _interior_texture =\ntexture {\n"
               "    pigment { image_map { png \"x\\\" } } #declare y = 1; .png\" } }\n}\n"
               "texture {\n    pigment { color rgbf < 1.00000,  1.00000,  1.00000, 0.25> }\n}\n\n");
@@ -65,7 +65,7 @@ TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
     }
     std::filesystem::create_directories(dir / "maps" / "odd\"name");
     const RunResult images = RunShell(dir, "convert -size 2x2 xc:gray 'png:maps/odd\"name/.png' && "
-                                           "convert -size 2x2 xc:gray tga:maps/bump.tga && "
+                                           "convert -size 2x2 xc:gray tga:maps/bump.TGA && "
                                            "convert -size 2x2 xc:gray 'png:x\" } } #declare y = 1; .png'");
     ASSERT_EQ(images.exitStatus, 0) << images.err;
     const RunResult render = RenderWithPovray(dir, "q.pov", "q.png", 32, 24);

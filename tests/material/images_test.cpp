@@ -47,7 +47,7 @@ TEST(SplitImageName, KeywordAndTheFileThatPovRayReads)
         bool imageType;
     };
     const Case cases[] = {
-        {"tex.BMP", "bmp", "tex.bmp", true},        {"a.b.tga", "tga", "a.b.tga", true},
+        {"tex.BMP", "bmp", "tex.BMP", true},        {"a.b.tga", "tga", "a.b.tga", true},
         {"skin.jpg", "jpeg", "skin.jpg", true},     {"Skin.JPEG", "jpeg", "Skin.JPEG", true},
         {"maps/t.TIF", "tiff", "maps/t.TIF", true}, {"sky.hdr", "hdr", "sky.hdr", true},
         {"skin.psd", "png", "skin.png", false},     {"skin", "png", "skin.png", false},
@@ -61,13 +61,20 @@ TEST(SplitImageName, KeywordAndTheFileThatPovRayReads)
     }
 }
 
+TEST(ReportImageFiles, ControlBytesOfANameAreShownAsQuestionMarks)
+{
+    EXPECT_EQ(Advice({MaterialOf("a", "\x1b]0;owned\x07.png", "b\rc.psd")}),
+              "Make sure ?]0;owned?.png is in your POV path!\n"
+              "Convert b?c.psd to PNG format, then put it in your POV path!\n");
+}
+
 TEST(ReportImageFiles, OneLinePerDistinctNameInOrderOfFirstUse)
 {
     const std::string advice =
         Advice({MaterialOf("a", "skin.BMP", "bump.jpg"), MaterialOf("b", "skin.bmp", "skin.BMP"),
                 MaterialOf("c", "", "skin"), MaterialOf("d", ".tga", "maps.old/skin"),
                 MaterialOf("e", "a\\b.png", "")});
-    EXPECT_EQ(advice, "Make sure skin.bmp is in your POV path!\n"
+    EXPECT_EQ(advice, "Make sure skin.BMP is in your POV path!\n"
                       "Make sure bump.jpg is in your POV path!\n"
                       "Make sure skin.bmp is in your POV path!\n"
                       "Convert skin. to PNG format, then put it in your POV path!\n"

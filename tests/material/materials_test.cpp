@@ -7,12 +7,14 @@
 
 class MaterialLibraryTest : public TempFolderTest {
   protected:
-    // Reads text as an MTL library into table.
+    // Reads text as an MTL library of its own into table.
     void Read(const std::string& text, MaterialTable& table)
     {
-        WriteWhole(dir / "lib.mtl", text);
-        ReadMaterialLibrary((dir / "lib.mtl").string(), table);
+        const std::filesystem::path path = dir / ("lib" + std::to_string(++libraries) + ".mtl");
+        WriteWhole(path, text);
+        ReadMaterialLibrary(path.string(), table);
     }
+    int libraries = 0;
 };
 
 TEST_F(MaterialLibraryTest, PropertiesApplyToTheLastEntry)
@@ -148,4 +150,15 @@ TEST(MapFileName, LeavesOutTheOptionWordsOfTheMapSyntax)
         SCOPED_TRACE(c.rest);
         EXPECT_EQ(MapFileName(c.rest), c.name);
     }
+}
+
+TEST_F(MaterialLibraryTest, ALibraryIsReadOnceUnderAnyName)
+{
+    WriteWhole(dir / "m.mtl", "newmtl a\nnewmtl b\n");
+    std::filesystem::create_symlink(dir / "m.mtl", dir / "alias.mtl");
+    MaterialTable table;
+    for (int k = 0; k < 1000; ++k) EXPECT_TRUE(ReadMaterialLibrary((dir / "m.mtl").string(), table));
+    EXPECT_TRUE(ReadMaterialLibrary((dir / "alias.mtl").string(), table));
+    EXPECT_TRUE(ReadMaterialLibrary((dir / "." / "m.mtl").string(), table));
+    EXPECT_EQ(table.entries.size(), 2U);
 }

@@ -21,7 +21,8 @@ std::string Printf(const char* format, double value)
 } // namespace
 
 // Every fixed format of the output files, against the C library on values that stress rounding:
-// ties, negative zero, tiny and huge magnitudes, and round-ups across a power of ten.
+// ties, negative zero, tiny and huge magnitudes, and round-ups across a power of ten. From 1e50 on
+// the text is "%.5e" in the same field width, which POV-Ray reads in far fewer characters.
 TEST(AppendFixed, MatchesPrintfOnEveryFormatUsed)
 {
     std::vector<double> values = {0.0,
@@ -44,6 +45,10 @@ TEST(AppendFixed, MatchesPrintfOnEveryFormatUsed)
                                   -1e-300,
                                   1e15,
                                   1e22,
+                                  9.99999e49,
+                                  1e50,
+                                  -1e50,
+                                  1e160,
                                   1e300,
                                   -1.79e308,
                                   123.456789,
@@ -77,17 +82,41 @@ TEST(AppendFixed, MatchesPrintfOnEveryFormatUsed)
     }
     struct Format {
         const char* printf;
+        const char* exponent;
         int width;
         int precision;
     };
-    const Format formats[] = {{"%8.5f", 8, 5}, {"%-10.5f", -10, 5}, {"%10.5f", 10, 5},
-                              {"%6.3f", 6, 3}, {"%8.3f", 8, 3},     {"%4.0f", 4, 0}};
+    const Format formats[] = {{"%8.5f", "%8.5e", 8, 5},   {"%-10.5f", "%-10.5e", -10, 5},
+                              {"%10.5f", "%10.5e", 10, 5}, {"%6.3f", "%6.5e", 6, 3},
+                              {"%8.3f", "%8.5e", 8, 3},    {"%4.0f", "%4.5e", 4, 0}};
     for (const Format& f : formats) {
         for (const double value : values) {
             std::string ours;
             AppendFixed(ours, value, f.width, f.precision);
-            ASSERT_EQ(ours, Printf(f.printf, value)) << f.printf << " of " << value;
+            ASSERT_EQ(ours, Printf(std::fabs(value) >= 1e50 ? f.exponent : f.printf, value))
+                << f.printf << " of " << value;
         }
+    }
+}
+
+TEST(AppendFixed, NeverWritesInfOrNan)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{std::numeric_limits<double>::infinity(), "1.79769e+308"},
+                          {-std::numeric_limits<double>::infinity(), "-1.79769e+308"},
+                          {std::numeric_limits<double>::quiet_NaN(), " 0.00000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string ours;
+        AppendFixed(ours, c.value, 8, 5);
+        EXPECT_EQ(ours, c.text);
+        ours.clear();
+        AppendVector8_5(ours, c.value, 0.0, 0.0);
+        EXPECT_EQ(ours, std::string("<") + c.text + ",  0.00000,  0.00000>");
+        EXPECT_EQ(FixedValueAsRead(c.value, 5), std::isnan(c.value) ? 0.0 : std::stod(c.text));
     }
 }
 

@@ -75,7 +75,7 @@ TEST(TextureDeclaration, MegaPovLayersAndImageLines)
         {"", "", ""},
         {"skin.tga", "", "texture {\n    pigment { image_map { tga \"skin.tga\" } }\n}\n*"},
         {"skin.bmp", "", "texture {\n    pigment { image_map { bmp \"skin.bmp\" } }\n}\n*"},
-        {"skin.BMP", "", "texture {\n    pigment { image_map { bmp \"skin.bmp\" } }\n}\n*"},
+        {"skin.BMP", "", "texture {\n    pigment { image_map { bmp \"skin.BMP\" } }\n}\n*"}, // as written
         {"skin.jpg", "", "texture {\n    pigment { image_map { jpeg \"skin.jpg\" } }\n}\n*"},
         {"Skin.TIFF", "", "texture {\n    pigment { image_map { tiff \"Skin.TIFF\" } }\n}\n*"},
         {"skin.psd", "", "texture {\n    pigment { image_map { png \"skin.png\" } }\n}\n*"},
