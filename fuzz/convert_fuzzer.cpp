@@ -1,7 +1,10 @@
 // libFuzzer target: one whole conversion of an OBJ text and an MTL text taken from the input.
-// Input: one byte of flags (bit 0: -uv, bit 1: -ct), then the OBJ text, then optionally the
-// marker line "#%MTL%" and the MTL text. Everything happens in a private temporary folder: every
-// mtllib statement is made to name the fixed library m.mtl there, so no other path is opened.
+// Input: one byte of flags (bit 0: -uv, bit 1: -ct, bits 2-4: one of eight base names, hostile
+// ones among them: control bytes, quotes, non-ASCII, blanks), then the OBJ text, then optionally
+// the marker line "#%MTL%" and the MTL text. Everything happens in a private temporary folder:
+// every mtllib statement is made to name the fixed library m.mtl there, so no other path is opened.
+// With MESHFERRY_FUZZ_RENDER=N set, every N-th complete scene without image maps is rendered by
+// POV-Ray, and one that POV-Ray refuses is a finding.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +44,44 @@ void WriteFile(const char* name, std::string_view text)
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
 }
+constexpr const char* BaseNames[8] = {"f",   "f\"q",  "f\nx", "f\x1b]0;t\x07", "mod\xC3\xA8le",
+                                      "f x", "f'q\\", "f\x7F"};
+
+bool HasImageMaps(const std::string& textureInclude)
+{
+    std::FILE* file = std::fopen(textureInclude.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string text;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+    std::fclose(file);
+    return text.find("_map {") != std::string::npos;
+}
+
+// POV-Ray must parse and render the scene; its command line takes no odd name, so the scene is
+// copied under a plain one (its includes keep the odd names).
+void RenderSample(const std::string& base)
+{
+    const char* every = std::getenv("MESHFERRY_FUZZ_RENDER");
+    if (every == nullptr || std::atoi(every) <= 0) return;
+    static long count = 0; // the fuzzer's own bookkeeping, not the program's
+    if (++count % std::atoi(every) != 0) return;
+    std::error_code error;
+    if (!std::filesystem::exists(base + ".pov", error) || HasImageMaps(base + "t.inc")) return;
+    std::filesystem::copy_file(base + ".pov", "render.pov", std::filesystem::copy_options::overwrite_existing,
+                               error);
+    const int status = std::system("timeout -k 5 60 povray +Irender.pov +Orender.png +W16 +H12 -D +FN "
+                                   ">render.log 2>&1");
+    if (status != 0) {
+        std::fprintf(stderr, "POV-Ray refused the scene of this input (render.log in the fuzz folder)\n");
+        std::abort();
+    }
+}
+
+void RemoveOutputs(const std::string& base)
+{
+    for (const char* tail : {".obj", ".inc", "t.inc", "u.udo", ".pov"}) std::remove((base + tail).c_str());
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -61,8 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view obj = input.substr(0, marker);
     const std::string_view mtl =
         marker == std::string_view::npos ? std::string_view() : input.substr(marker + MtlMarker.size());
-    WriteFile("f.obj", FixLibraryNames(obj));
+    const std::string base = BaseNames[(data[0] >> 2) & 7];
+    WriteFile((base + ".obj").c_str(), FixLibraryNames(obj));
     WriteFile("m.mtl", mtl);
-    ConvertFile("f", options);
+    if (ConvertFile(base, options)) RenderSample(base);
+    RemoveOutputs(base);
     return 0;
 }

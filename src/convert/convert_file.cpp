@@ -156,13 +156,17 @@ void WarnOfUnreadableName(const std::string& base)
     constexpr std::size_t MaxIncludePath = 255;
     for (const char c : base) {
         if (static_cast<unsigned char>(c) > 0x7F) {
-            std::fprintf(stderr, "Warning: POV-Ray 3.7 cannot open the files of '%s': the name holds non-ASCII bytes\n",
-                         base.c_str());
+            std::fprintf(
+                stderr,
+                "Warning: POV-Ray 3.7 cannot open the files of '%s': the name holds non-ASCII bytes\n",
+                base.c_str());
             return;
         }
     }
     if (base.size() + 5 > MaxIncludePath)
-        std::fprintf(stderr, "Warning: POV-Ray 3.7 cannot open the files of '%s': their names are longer than %zu characters\n",
+        std::fprintf(stderr,
+                     "Warning: POV-Ray 3.7 cannot open the files of '%s': their names are longer than %zu "
+                     "characters\n",
                      base.c_str(), MaxIncludePath);
 }
 
@@ -220,7 +224,8 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
         state.buffers = ObjectBuffers{};
         state.table = MaterialTable{};
         state.groups = GroupNameTable{};
-        for (OutputFile* out : {&state.include, &state.udo, &state.scene, &state.textures}) DiscardOutput(*out);
+        for (OutputFile* out : {&state.include, &state.udo, &state.scene, &state.textures})
+            DiscardOutput(*out);
         CloseLineReader(state.objFile);
         std::printf("Sorry... Out of memory converting '%s'\n", ForTerminal(base).c_str());
         return false;
@@ -233,7 +238,8 @@ std::string ObjPathOf(const std::string& argument, const std::string& base)
     const std::string lower = base + ".obj";
     if (argument == lower || argument == base) return lower;
     std::error_code error;
-    if (std::filesystem::exists(lower, error) || !std::filesystem::is_regular_file(argument, error)) return lower;
+    if (std::filesystem::exists(lower, error) || !std::filesystem::is_regular_file(argument, error))
+        return lower;
     return argument;
 }
 

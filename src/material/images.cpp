@@ -12,9 +12,9 @@ struct ImageType {
 };
 // POV-Ray 3.7 knows "bmp" on every platform and refuses "sys" off Windows; it reads JPEG, TIFF,
 // OpenEXR and Radiance HDR itself
-constexpr ImageType ImageTypes[] = {{"bmp", "bmp"},   {"gif", "gif"},   {"iff", "iff"},  {"pgm", "pgm"},
-                                    {"png", "png"},   {"ppm", "ppm"},   {"tga", "tga"},  {"jpg", "jpeg"},
-                                    {"jpeg", "jpeg"}, {"tif", "tiff"},  {"tiff", "tiff"}, {"exr", "exr"},
+constexpr ImageType ImageTypes[] = {{"bmp", "bmp"},   {"gif", "gif"},  {"iff", "iff"},   {"pgm", "pgm"},
+                                    {"png", "png"},   {"ppm", "ppm"},  {"tga", "tga"},   {"jpg", "jpeg"},
+                                    {"jpeg", "jpeg"}, {"tif", "tiff"}, {"tiff", "tiff"}, {"exr", "exr"},
                                     {"hdr", "hdr"}};
 
 std::string LowerCase(std::string_view text)
@@ -112,8 +112,10 @@ void ReportMissingImages(const MaterialTable& table, const std::string& objFolde
             if (!map->empty()) AddImageName(files, PathAsWritten(SplitImageName(*map).fileName));
     for (const std::string& file : files.names) {
         if (IsRegularFile(file)) continue;
-        if (!objFolder.empty() && file.front() != '/' && IsRegularFile(std::filesystem::path(objFolder) / file))
+        if (!objFolder.empty() && file.front() != '/' &&
+            IsRegularFile(std::filesystem::path(objFolder) / file))
             continue;
-        std::fprintf(stderr, "Image file '%s' not found: POV-Ray will stop on it\n", ForTerminal(file).c_str());
+        std::fprintf(stderr, "Image file '%s' not found: POV-Ray will stop on it\n",
+                     ForTerminal(file).c_str());
     }
 }

@@ -10,10 +10,10 @@
 
 // A map name as the texture include writes it.
 struct ImageMap {
-    std::string stem;     // the name up to its last dot (all of it without a dot)
-    std::string ext;      // the text after the last dot, as written; empty without a dot
-    std::string keyword;  // POV-Ray's image keyword for the file
-    std::string fileName; // the file POV-Ray is told to read: a PNG of the stem for other types
+    std::string stem;       // the name up to its last dot (all of it without a dot)
+    std::string ext;        // the text after the last dot, as written; empty without a dot
+    std::string keyword;    // POV-Ray's image keyword for the file
+    std::string fileName;   // the file POV-Ray is told to read: a PNG of the stem for other types
     bool imageType = false; // POV-Ray reads the file as it is
 };
 

@@ -133,7 +133,8 @@ bool IsNumberWord(std::string_view word)
 // word that is no option (the file name starts there).
 int OptionArguments(std::string_view option)
 {
-    for (const char* one : {"-blendu", "-blendv", "-cc", "-clamp", "-bm", "-boost", "-texres", "-imfchan", "-type"})
+    for (const char* one :
+         {"-blendu", "-blendv", "-cc", "-clamp", "-bm", "-boost", "-texres", "-imfchan", "-type"})
         if (option == one) return 1;
     if (option == "-mm") return 2;
     if (option == "-o" || option == "-s" || option == "-t") return -1;

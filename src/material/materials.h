@@ -1,9 +1,9 @@
 #pragma once
 // The material table of one conversion, the MTL reader and the usemtl lookup.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>

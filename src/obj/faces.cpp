@@ -125,17 +125,9 @@ void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
     const std::int32_t i = LocalVertex(buffers, a);
     const std::int32_t j = LocalVertex(buffers, b);
     if (i == j || i < 0 || j < 0) return;
-    const auto lo = static_cast<std::int32_t>(i < j ? i : j);
-    const auto hi = static_cast<std::int32_t>(i < j ? j : i);
-    if (buffers.firstEdgeOfLow.size() <= static_cast<std::size_t>(lo))
-        buffers.firstEdgeOfLow.resize(static_cast<std::size_t>(ObjectVertexCount(buffers)), -1);
-    std::int32_t& head = buffers.firstEdgeOfLow[static_cast<std::size_t>(lo)];
-    for (std::int32_t e = head; e >= 0; e = buffers.nextEdgeOfLow[static_cast<std::size_t>(e)])
-        if (buffers.edgeHigh[static_cast<std::size_t>(e)] == hi) return;
-    buffers.edges.push_back(Edge{a, b});
-    buffers.edgeHigh.push_back(hi);
-    buffers.nextEdgeOfLow.push_back(head);
-    head = static_cast<std::int32_t>(buffers.edges.size() - 1);
+    const auto lo = static_cast<std::uint64_t>(i < j ? i : j);
+    const auto hi = static_cast<std::uint64_t>(i < j ? j : i);
+    if (InsertEdgeKey(buffers.edgeKeys, lo << 32 | hi)) buffers.edges.push_back(Edge{a, b});
 }
 
 bool HasAllNormals(const Face& face)

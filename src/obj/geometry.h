@@ -12,7 +12,10 @@ struct TexCoord {
     double v = 0.0;
 };
 
+// The model's bounding box. A file without vertices keeps the start values; the first vertex
+// replaces them, so that a model lying beyond a million units still gets its own box.
 struct Bounds {
     Point3 max{-1000000.0, -1000000.0, -1000000.0};
     Point3 min{1000000.0, 1000000.0, 1000000.0};
+    bool hasPoints = false;
 };

@@ -28,6 +28,57 @@ bool Refill(LineReader& reader)
     }
     return true;
 }
+
+void AppendUtf8(std::vector<char>& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// Windows tools write UTF-16 with a byte order mark: the whole file is read and turned into UTF-8
+// (a lone surrogate becomes U+FFFD, an odd last byte is dropped), and lines are served from that.
+void DecodeUtf16(LineReader& reader, bool bigEndian)
+{
+    while (Refill(reader)) {}
+    const auto* bytes = reinterpret_cast<const unsigned char*>(reader.buffer.data());
+    const std::size_t units = (reader.end - 2) / 2;
+    const auto unitAt = [&](std::size_t k) -> std::uint32_t {
+        const unsigned char a = bytes[2 + 2 * k], b = bytes[3 + 2 * k];
+        return bigEndian ? (std::uint32_t{a} << 8 | b) : (std::uint32_t{b} << 8 | a);
+    };
+    std::vector<char> text;
+    text.reserve(units + 1);
+    for (std::size_t k = 0; k < units; ++k) {
+        std::uint32_t code = unitAt(k);
+        if (code >= 0xD800 && code < 0xDC00 && k + 1 < units && unitAt(k + 1) >= 0xDC00 &&
+            unitAt(k + 1) < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(k + 1) - 0xDC00);
+            ++k;
+        } else if (code >= 0xD800 && code < 0xE000) {
+            code = 0xFFFD;
+        }
+        AppendUtf8(text, code);
+    }
+    reader.textSize = static_cast<std::int64_t>(text.size());
+    reader.end = text.size();
+    text.push_back('\0'); // the buffer is never empty
+    reader.buffer.swap(text);
+    reader.start = 0;
+    reader.offset = 0;
+}
 } // namespace
 
 bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnly)
@@ -52,6 +103,10 @@ bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnl
     if (reader.end >= 3 && std::memcmp(reader.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
         reader.start = 3;
         reader.offset = 3;
+    } else if (reader.end >= 2 && std::memcmp(reader.buffer.data(), "\xFF\xFE", 2) == 0) {
+        DecodeUtf16(reader, false);
+    } else if (reader.end >= 2 && std::memcmp(reader.buffer.data(), "\xFE\xFF", 2) == 0) {
+        DecodeUtf16(reader, true);
     }
     return true;
 }
@@ -100,6 +155,7 @@ bool ReadLine(LineReader& reader, std::string_view& line)
 
 std::int64_t FileSizeOf(const LineReader& reader)
 {
+    if (reader.textSize >= 0) return reader.textSize;
     struct stat info {};
     if (reader.file == nullptr || ::fstat(fileno(reader.file), &info) != 0 || !S_ISREG(info.st_mode))
         return 0;

@@ -9,12 +9,13 @@
 struct LineReader {
     std::FILE* file = nullptr;
     std::vector<char> buffer;
-    std::size_t start = 0;   // first byte of the buffer not yet handed out
-    std::size_t end = 0;     // one past the last byte read into the buffer
-    std::int64_t offset = 0; // bytes of the file handed out so far, line ends included
-    bool atEnd = false;      // the file has no more bytes to give
-    bool readFailed = false; // a read failed before the end of the file
-    std::uint64_t device = 0; // which file this is, however it was named
+    std::size_t start = 0;      // first byte of the buffer not yet handed out
+    std::size_t end = 0;        // one past the last byte read into the buffer
+    std::int64_t offset = 0;    // bytes of the file handed out so far, line ends included
+    bool atEnd = false;         // the file has no more bytes to give
+    bool readFailed = false;    // a read failed before the end of the file
+    std::int64_t textSize = -1; // a UTF-16 file: the size of its text as UTF-8; -1 otherwise
+    std::uint64_t device = 0;   // which file this is, however it was named
     std::uint64_t inode = 0;
 };
 
@@ -23,8 +24,9 @@ struct LineReader {
 bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnly);
 // The next line without its line end (a line feed, a carriage return and line feed, or a lone
 // carriage return; the last line may have none). Lines have no length limit. A UTF-8 byte order
-// mark at the start of the file is skipped. False when no line is left.
+// mark at the start of the file is skipped; a file with a UTF-16 one is read as UTF-8 text. False
+// when no line is left.
 bool ReadLine(LineReader& reader, std::string_view& line);
-// Size of the open file in bytes, or 0 when it has none (a pipe).
+// Size of the open file in bytes (of its UTF-8 text, for a UTF-16 file), or 0 when it has none (a pipe).
 std::int64_t FileSizeOf(const LineReader& reader);
 void CloseLineReader(LineReader& reader);

@@ -59,6 +59,18 @@ struct BorrowedRecords {
     std::vector<std::int32_t> slotOf;  // per record of the file: 1 + its place in globals, or 0
 };
 
+// The edges recorded for the current object, as keys lower << 32 | higher object-local end, in an
+// open-addressing table: a vertex shared by a fan of 100 000 faces costs no more per edge than any
+// other. Key 0 marks a free slot (an edge's ends differ, so no edge has that key).
+struct EdgeKeySet {
+    std::vector<std::uint64_t> slots; // a power of two in size, at most half full
+    std::size_t count = 0;
+};
+// Adds key; false when it was there already.
+bool InsertEdgeKey(EdgeKeySet& set, std::uint64_t key);
+// Empties the set; its storage is kept when the object used a fair part of it.
+void ClearEdgeKeys(EdgeKeySet& set);
+
 struct ObjectBuffers {
     // the whole file so far
     RecordArray<Point3> vertices;
@@ -76,11 +88,8 @@ struct ObjectBuffers {
     BorrowedRecords borrowedVertices;
     BorrowedRecords borrowedNormals;
     BorrowedRecords borrowedTexCoords;
-    // neighbour lists: every recorded edge hangs in the chain of its lower object-local end
-    std::vector<std::int32_t> firstEdgeOfLow; // per object-local vertex: an edge index, or -1
-    std::vector<std::int32_t> nextEdgeOfLow;  // per edge: the next edge of the same lower end, or -1
-    std::vector<std::int32_t> edgeHigh;       // per edge: its higher object-local end
-    std::vector<Corner> cornerScratch;        // one face statement's corners, reused
+    EdgeKeySet edgeKeys;               // the object's edges, to record each once
+    std::vector<Corner> cornerScratch; // one face statement's corners, reused
 };
 
 // Handler of v: appends a position and widens bounds by it.

@@ -16,20 +16,35 @@ bool EndsWith(std::string_view text, std::string_view tail)
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// True when an earlier object of the file is declared under name.
+bool IsTaken(const std::string& name, const GroupNameTable& groups)
+{
+    return groups.slotsByName.find(name) != groups.slotsByName.end();
+}
+
+// The one-pass rule, then as many letters more as it takes to differ from every earlier name:
+// the rule alone gives groups aa, a, a the names aa, a, aa.
+void MakeNewName(std::string& name, const GroupNameTable& groups)
+{
+    MakeUniqueGroupName(name, groups);
+    while (IsTaken(name, groups) && name.size() <= MaxIdentifierLength) name += 'a';
+}
+
 // Uniqueness, then the two rules that uniqueness itself can break: a reserved word made by the
 // appended letters, and a name grown past what POV-Ray accepts.
 void MakeFinalName(std::string& name, const GroupNameTable& groups)
 {
-    MakeUniqueGroupName(name, groups);
+    MakeNewName(name, groups);
     if (IsPovReservedWord(name)) {
         name.insert(name.begin(), '_');
-        MakeUniqueGroupName(name, groups);
+        MakeNewName(name, groups);
     }
     if (name.size() > MaxIdentifierLength) {
-        name.resize(ShortenedNameLength);
-        name += '_';
-        name += std::to_string(static_cast<long long>(groups.current) + 1);
-        MakeUniqueGroupName(name, groups);
+        // the object's own number makes the name new; a counter covers a file that used it already
+        const std::string shortened = name.substr(0, ShortenedNameLength) + "_" +
+                                      std::to_string(static_cast<long long>(groups.current) + 1);
+        name = shortened;
+        for (long long k = 1; IsTaken(name, groups); ++k) name = shortened + "_" + std::to_string(k);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "output/mesh2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -37,9 +38,24 @@ struct WrittenFaces {
     std::vector<std::uint32_t> faces; // indices into buffers.faces, in stored order
     std::int64_t withNormals = 0;
     std::int64_t withTexCoords = 0;
+    // the materials the faces use, in table order: the object's texture_list, indexed by place
+    std::vector<std::int32_t> materials;
 };
 
-WrittenFaces SelectFaces(const ObjectBuffers& buffers, const std::string& name)
+// A material outside the table is taken as material 0, as in the POV-Ray 3 dialect.
+std::int32_t MaterialOf(const Face& face, const MaterialTable& table)
+{
+    const auto count = static_cast<std::int32_t>(table.entries.size());
+    return face.material >= 0 && face.material < count ? face.material : 0;
+}
+
+std::int64_t TexturePlace(const WrittenFaces& written, std::int32_t material)
+{
+    const auto at = std::lower_bound(written.materials.begin(), written.materials.end(), material);
+    return at - written.materials.begin();
+}
+
+WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& table, const std::string& name)
 {
     WrittenFaces written;
     std::int64_t leftOut = 0;
@@ -52,8 +68,16 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const std::string& name)
         written.faces.push_back(static_cast<std::uint32_t>(f));
         written.withNormals += HasAllNormals(face);
         written.withTexCoords += HasAllTexCoords(face);
+        // faces come in runs of one material: only a change of material adds an entry
+        const std::int32_t material = MaterialOf(face, table);
+        if (!table.entries.empty() && (written.materials.empty() || written.materials.back() != material))
+            written.materials.push_back(material);
     }
     ReportLeftOutFaces(name, leftOut);
+    // listing the whole table in every object would write objects x materials entries
+    std::sort(written.materials.begin(), written.materials.end());
+    written.materials.erase(std::unique(written.materials.begin(), written.materials.end()),
+                            written.materials.end());
     return written;
 }
 
@@ -107,7 +131,8 @@ void AppendUvList(OutputFile& include, const ObjectBuffers& buffers, const Writt
     out += "\n    }\n";
 }
 
-void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const WrittenFaces& written)
+void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const MaterialTable& table,
+                      const WrittenFaces& written)
 {
     std::string& out = include.pending;
     const auto count = static_cast<std::int64_t>(written.faces.size());
@@ -119,7 +144,8 @@ void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const W
                           LocalVertex(buffers, face.corners[1].vertex),
                           LocalVertex(buffers, face.corners[2].vertex));
         out += ", ";
-        AppendInt(out, face.material);
+        AppendInt(out,
+                  table.entries.empty() ? face.material : TexturePlace(written, MaterialOf(face, table)));
         FlushIfFull(include);
     }
     out += "\n    }\n";
@@ -164,7 +190,7 @@ void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const W
 void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
                       const MaterialTable& table)
 {
-    const WrittenFaces written = SelectFaces(buffers, name);
+    const WrittenFaces written = SelectFaces(buffers, table, name);
     std::string& out = include.pending;
     out += "\n#declare ";
     out += name;
@@ -187,16 +213,16 @@ void WriteMesh2Object(OutputFile& include, const std::string& name, const Object
     AppendNormalList(include, buffers, written);
     AppendUvList(include, buffers, written);
     out += "\n    texture_list {\n        ";
-    AppendInt(out, static_cast<std::int64_t>(table.entries.size()));
+    AppendInt(out, static_cast<std::int64_t>(written.materials.size()));
     out += ",\n";
-    for (std::size_t t = 0; t < table.entries.size(); ++t) {
+    for (std::size_t t = 0; t < written.materials.size(); ++t) {
         out += t == 0 ? "        " : ",\n        ";
         out += "texture { ";
-        out += table.entries[t].name;
+        out += table.entries[static_cast<std::size_t>(written.materials[t])].name;
         out += "_texture }";
     }
     out += "\n    }\n";
-    AppendIndexLists(include, buffers, written);
+    AppendIndexLists(include, buffers, table, written);
     out += "    uv_mapping\n}\n\n";
     FlushIfFull(include);
 }

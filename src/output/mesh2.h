@@ -6,6 +6,7 @@
 #include "obj/object_buffers.h"
 #include "output/text_out.h"
 
-// Writes the declaration of name into the mesh include; the texture list is the whole table.
+// Writes the declaration of name into the mesh include; the texture list holds the materials
+// that its faces use, in table order.
 void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
                       const MaterialTable& table);

@@ -1,5 +1,6 @@
 #include "output/pov3_mesh.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -104,13 +105,47 @@ struct MaterialGroups {
     int meshes = 0; // groups that are not empty
 };
 
-MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& vertices,
-                              std::size_t materials, const std::string& name)
+// The materials that the object's faces use, in table order, and each face's place among them:
+// the work per object follows its faces, never the size of the whole table.
+struct UsedMaterials {
+    std::vector<std::size_t> materials;
+    std::vector<std::uint32_t> placeOfFace;
+};
+
+UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableSize)
 {
+    UsedMaterials used;
+    for (const Face& face : buffers.faces) {
+        // faces come in runs of one material: only a change of material adds an entry
+        const std::size_t m = MaterialSlot(face, tableSize);
+        if (used.materials.empty() || used.materials.back() != m) used.materials.push_back(m);
+    }
+    std::sort(used.materials.begin(), used.materials.end());
+    used.materials.erase(std::unique(used.materials.begin(), used.materials.end()), used.materials.end());
+    used.placeOfFace.reserve(buffers.faces.size());
+    std::size_t lastMaterial = 0;
+    std::uint32_t lastPlace = 0;
+    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
+        const std::size_t m = MaterialSlot(buffers.faces[f], tableSize);
+        if (f == 0 || m != lastMaterial) {
+            lastMaterial = m;
+            lastPlace = static_cast<std::uint32_t>(
+                std::lower_bound(used.materials.begin(), used.materials.end(), m) - used.materials.begin());
+        }
+        used.placeOfFace.push_back(lastPlace);
+    }
+    std::fprintf(stderr, "Textures used: %d\n", static_cast<int>(used.materials.size()));
+    return used;
+}
+
+MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& vertices,
+                              const UsedMaterials& used, const std::string& name)
+{
+    const std::size_t places = used.materials.size();
     MaterialGroups groups;
-    groups.start.assign(materials + 1, 0);
+    groups.start.assign(places + 1, 0);
     std::vector<char> valid(buffers.faces.size(), 0);
-    std::vector<char> hasProper(materials, 0);
+    std::vector<char> hasProper(places, 0);
     std::int64_t leftOut = 0;
     for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
         const Face& face = buffers.faces[f];
@@ -119,7 +154,7 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
             continue;
         }
         valid[f] = 1;
-        const std::size_t m = MaterialSlot(face, materials);
+        const std::size_t m = used.placeOfFace[f];
         ++groups.start[m + 1];
         if (hasProper[m]) continue;
         const auto corner = [&](int k) -> const Point3& {
@@ -128,7 +163,7 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
         hasProper[m] = !IsDegenerate(corner(0), corner(1), corner(2));
     }
     ReportLeftOutFaces(name, leftOut);
-    for (std::size_t m = 0; m < materials; ++m) {
+    for (std::size_t m = 0; m < places; ++m) {
         if (!hasProper[m]) groups.start[m + 1] = 0;
         groups.meshes += groups.start[m + 1] > 0;
         groups.start[m + 1] += groups.start[m];
@@ -136,21 +171,11 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
     groups.faces.resize(static_cast<std::size_t>(groups.start.back()));
     std::vector<std::int64_t> fill(groups.start.begin(), groups.start.end() - 1);
     for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
-        const std::size_t m = MaterialSlot(buffers.faces[f], materials);
+        const std::size_t m = used.placeOfFace[f];
         if (!valid[f] || !hasProper[m]) continue;
         groups.faces[static_cast<std::size_t>(fill[m]++)] = static_cast<std::uint32_t>(f);
     }
     return groups;
-}
-
-// Counts and reports the materials that the faces use.
-void ReportMaterialsUsed(const ObjectBuffers& buffers, std::size_t materials)
-{
-    std::vector<char> used(materials, 0);
-    for (const Face& face : buffers.faces) used[MaterialSlot(face, materials)] = 1;
-    int count = 0;
-    for (const char flag : used) count += flag;
-    std::fprintf(stderr, "Textures used: %d\n", count);
 }
 } // namespace
 
@@ -163,11 +188,10 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
                  static_cast<long long>(ObjectVertexCount(buffers)),
                  static_cast<long long>(ObjectNormalCount(buffers)),
                  static_cast<long long>(ObjectTexCoordCount(buffers)));
-    const std::size_t materials = table.entries.empty() ? 1 : table.entries.size();
-    ReportMaterialsUsed(buffers, materials);
+    const UsedMaterials used = FindUsedMaterials(buffers, table.entries.empty() ? 1 : table.entries.size());
     const VectorTexts vertices = VertexTexts(buffers);
     const VectorTexts normals = NormalTexts(buffers);
-    const MaterialGroups groups = GroupKeptFaces(buffers, vertices, materials, name);
+    const MaterialGroups groups = GroupKeptFaces(buffers, vertices, used, name);
 
     std::string& out = include.pending;
     out += "\n#declare ";
@@ -180,10 +204,11 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
     }
     const bool inUnion = groups.meshes > 1;
     if (inUnion) out += "union {\n";
-    for (std::size_t m = 0; m < materials; ++m) {
-        if (groups.start[m] == groups.start[m + 1]) continue;
+    for (std::size_t place = 0; place < used.materials.size(); ++place) {
+        const std::size_t m = used.materials[place];
+        if (groups.start[place] == groups.start[place + 1]) continue;
         out += inUnion ? "    mesh {\n" : "mesh {\n";
-        for (std::int64_t k = groups.start[m]; k < groups.start[m + 1]; ++k) {
+        for (std::int64_t k = groups.start[place]; k < groups.start[place + 1]; ++k) {
             const Face& face = buffers.faces[groups.faces[static_cast<std::size_t>(k)]];
             AppendTriangle(out, buffers, face, vertices, normals, inUnion);
             FlushIfFull(include);

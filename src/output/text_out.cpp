@@ -145,7 +145,6 @@ char* FormatFixedBackwards(char* end, double value, int precision)
     return at;
 }
 
-
 // A magnitude this large would take over 50 digits, and near 1e250 more than POV-Ray's 255
 // characters: it is written as "%.5e" instead.
 constexpr double ExponentLimit = 1e50;
@@ -166,8 +165,8 @@ std::size_t FormatFixed(char* buffer, double value, int width, int precision)
     std::size_t length = 0;
     if (!std::isfinite(value)) value = ClampFinite(value);
     if (std::fabs(value) >= ExponentLimit) {
-        const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
-                                          ExponentPrecision);
+        const auto result =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, ExponentPrecision);
         length = static_cast<std::size_t>(result.ptr - text);
     } else if (!(std::fabs(value) < FastLimit) || precision < 0 || precision > 6) {
         const auto result =

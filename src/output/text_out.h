@@ -14,7 +14,7 @@ struct OutputFile {
     std::FILE* file = nullptr;
     std::string path;
     std::string tempPath; // where the text goes until it is complete and renamed to path
-    std::string pending; // text not yet handed to fwrite
+    std::string pending;  // text not yet handed to fwrite
     bool writeFailed = false;
 };
 

@@ -65,6 +65,10 @@ class BadInputs : public EndToEnd, public ::testing::WithParamInterface<BadInput
         ASSERT_GE(pov.size(), last.size());
         EXPECT_EQ(pov.substr(pov.size() - last.size()), last);
         EXPECT_TRUE(Exists(base + "t.inc"));
+        for (const std::string& text : {pov, Read(base + "t.inc"), udo}) {
+            EXPECT_EQ(text.find("nan"), std::string::npos);
+            EXPECT_EQ(text.find("inf"), std::string::npos);
+        }
     }
 };
 
@@ -108,6 +112,17 @@ const BadInput Cases[] = {
                                    "vt inf nan\ng g\nf 1//1 2//1 3//1\n");
      },
      0, "", "Printing object g: 1 faces", true},
+    {"HugeFiniteNumbers",
+     [](EndToEnd&, const std::filesystem::path& dir) {
+         WriteWhole(dir / "x.obj", "mtllib x.mtl\nv 1e160 0 0\nv 0 1e300 0\nv 0 0 -1.7e308\nv 1.7e308 1 1\n"
+                                   "g huge\nusemtl m\nf 1 2 3\nf 4 2 3\n");
+         WriteWhole(dir / "x.mtl", "newmtl m\nKd 1e300 0.5 1e160\nKs 1e300 1e300 1e300\nNs 1e200\n");
+     },
+     0,
+     "",
+     "Printing object huge: 2 faces",
+     true,
+     {"-ct", "x.obj"}},
     {"TenMillionCharacterLines",
      [](EndToEnd&, const std::filesystem::path& dir) {
          WriteWhole(dir / "x.obj", Triangle + "# " + std::string(10000000, 'c') + "\nv 1 1 1 " +

@@ -28,7 +28,7 @@ TEST(IsPovImageType, TypesPovRayReadsInAnyLetterCase)
         const char* ext;
         bool expected;
     };
-    const Case cases[] = {{"PNG", true},  {"Jpg", true},  {"", false},     {"png ", false}, {"bmp", true},
+    const Case cases[] = {{"PNG", true},  {"Jpg", true},  {"", false},    {"png ", false}, {"bmp", true},
                           {"Gif", true},  {"IFF", true},  {"pgm", true},  {"PPM", true},   {"tga", true},
                           {"tiff", true}, {"TIF", true},  {"jpeg", true}, {"exr", true},   {"hdr", true},
                           {"psd", false}, {"sys", false}, {"webp", false}};

@@ -58,10 +58,14 @@ TEST(UpdateBounds, WidensEachCornerStrictlyAndSpansObjects)
     EXPECT_EQ(bounds.min.x, -5.0);
     EXPECT_EQ(bounds.max.y, 20.0);
     EXPECT_EQ(bounds.max.x, 1.0);
-    Bounds far;
-    UpdateBounds(Point3{2000000.0, 0.0, 0.0}, far);
-    EXPECT_EQ(far.min.x, 1000000.0); // the start value stays when every vertex lies beyond it
-    EXPECT_EQ(far.max.x, 2000000.0);
+    Bounds far; // a survey model in metres: the first vertex sets the box, not the start values
+    UpdateBounds(Point3{2000000.0, 5000000.0, -3000000.0}, far);
+    UpdateBounds(Point3{2000010.0, 5000000.0, -3000000.0}, far);
+    EXPECT_EQ(far.min.x, 2000000.0);
+    EXPECT_EQ(far.max.x, 2000010.0);
+    EXPECT_EQ(far.max.y, 5000000.0);
+    EXPECT_EQ(far.min.y, 5000000.0);
+    EXPECT_EQ(far.max.z, -3000000.0);
 }
 
 TEST(ResetForNextObject, EmptiesObjectAndKeepsFile)

@@ -1,6 +1,7 @@
 #include "obj/object_names.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,4 +114,31 @@ TEST(SettleObjectName, NamesObjectsThatNoGroupNamed)
     SetObjectStatementName(groups, "ignored");
     EXPECT_EQ(GroupName(groups, "chest"), "chest"); // a g statement wins over o
     EXPECT_EQ(SettleObjectName(groups), "chest");
+}
+
+TEST(SetGroupName, NamesDifferFromEveryEarlierOneAndStayWithinTheLimit)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> groups;
+    };
+    const std::string long250(250, 'b');
+    std::vector<std::string> crafted(13, long250);    // the letters the rule appends reach 256
+    crafted.push_back(std::string(240, 'b') + "_15"); // the shortened form of the next one, taken early
+    crafted.push_back(long250);
+    crafted.push_back(long250);
+    const Case cases[] = {{"aa, a, a", {"aa", "a", "a"}},
+                          {"a, aa, a, a", {"a", "aa", "a", "a", "aaa"}},
+                          {"crafted long names", crafted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupNameTable groups;
+        std::set<std::string> seen;
+        for (const std::string& rest : c.groups) {
+            const std::string name = GroupName(groups, rest);
+            EXPECT_LE(name.size(), 255U);
+            EXPECT_TRUE(seen.insert(name).second) << name << " declared twice";
+            AdvanceGroupSlot(groups, true);
+        }
+    }
 }

@@ -86,7 +86,7 @@ TEST(AppendFixed, MatchesPrintfOnEveryFormatUsed)
         int width;
         int precision;
     };
-    const Format formats[] = {{"%8.5f", "%8.5e", 8, 5},   {"%-10.5f", "%-10.5e", -10, 5},
+    const Format formats[] = {{"%8.5f", "%8.5e", 8, 5},    {"%-10.5f", "%-10.5e", -10, 5},
                               {"%10.5f", "%10.5e", 10, 5}, {"%6.3f", "%6.5e", 6, 3},
                               {"%8.3f", "%8.5e", 8, 3},    {"%4.0f", "%4.5e", 4, 0}};
     for (const Format& f : formats) {

@@ -192,15 +192,50 @@ TEST(WriteMesh2Object, ListsWrapAndLeaveTheirEmptyLines)
               "    uv_vectors {\n        5,\n"
               "        < 0.00000,  0.50000>, < 1.00000,  0.50000>, < 2.00000,  0.50000>, "
               "< 3.00000,  0.50000>,\n        < 4.00000,  0.50000>\n    }\n"
-              "\n    texture_list {\n        2,\n        texture { skin_texture },\n"
+              "\n    texture_list {\n        1,\n" // only what the faces use
               "        texture { eyes_texture }\n    }\n"
               "\n    face_indices {\n        5,\n"
-              "        <0, 1, 2>, 1, <0, 2, 3>, 1, <0, 3, 4>, 1, <0, 4, 5>, 1,\n        <0, 5, 6>, 1\n    }\n"
+              "        <0, 1, 2>, 0, <0, 2, 3>, 0, <0, 3, 4>, 0, <0, 4, 5>, 0,\n        <0, 5, 6>, 0\n    }\n"
               "\n    normal_indices {\n        5,\n"
               "        <0, 0, 1>, <0, 1, 1>, <0, 1, 0>, <0, 0, 0>,\n        <0, 0, 1>\n    }\n"
               "\n    uv_indices {\n        5,\n"
               "        <0, 1, 2>, <0, 2, 3>, <0, 3, 4>, <0, 4, 0>,\n        <0, 0, 1>\n    }\n"
               "    uv_mapping\n}\n\n");
+}
+
+TEST(WriteMesh2Object, TextureListHoldsTheMaterialsUsedInTableOrder)
+{
+    Model model = Square(0);
+    for (int m = 0; m < 6; ++m) AppendMaterial(model.table, "m" + std::to_string(m));
+    Add(model, "f", "1 2 3", 4);
+    Add(model, "f", "1 3 4", 1);
+    Add(model, "f", "2 3 4", 4);
+    Add(model, "f", "1 2 4", 9); // outside the table: material 0
+    const Written w = Mesh2(model);
+    EXPECT_NE(w.text.find("    texture_list {\n        3,\n        texture { m0_texture },\n"
+                          "        texture { m1_texture },\n        texture { m4_texture }\n    }\n"),
+              std::string::npos)
+        << w.text;
+    EXPECT_NE(w.text.find("<0, 1, 2>, 2, <0, 2, 3>, 1, <1, 2, 3>, 2, <0, 1, 3>, 0\n"), std::string::npos)
+        << w.text;
+}
+
+TEST(WritePov3Object, MeshesInTableOrderOfTheMaterialsUsed)
+{
+    Model model = Square(0);
+    for (int m = 0; m < 1000; ++m) AppendMaterial(model.table, "m" + std::to_string(m));
+    Add(model, "f", "1 2 3", 700);
+    Add(model, "f", "1 3 4", 3);
+    Add(model, "f", "2 3 4", 700);
+    const Written w = Pov3(model);
+    EXPECT_NE(w.err.find("Textures used: 2\n"), std::string::npos);
+    const std::size_t m3 = w.text.find("texture { m3_texture }");
+    const std::size_t m700 = w.text.find("texture { m700_texture }");
+    ASSERT_NE(m3, std::string::npos);
+    ASSERT_NE(m700, std::string::npos);
+    EXPECT_LT(m3, m700);
+    EXPECT_LT(w.text.find(std::string("triangle { ") + P0 + ", " + P2 + ", " + P3), m3);
+    EXPECT_GT(w.text.find(std::string("triangle { ") + P0 + ", " + P1 + ", " + P2), m3);
 }
 
 TEST(WriteMesh2Object, FacesWithoutNormalsOrUvsGetTheirOwnEntries)
