@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "cli/usage.h"
 #include "convert/convert_file.h"
 
 namespace {
@@ -15,6 +16,33 @@ void OpenClosedStandardStreams()
     for (int fd = 0; fd <= 2; ++fd)
         if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDWR);
 }
+
+// What the whole command line asks for before anything is converted.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool missingFolder = false; // -o as the last argument
+    int files = 0;
+};
+
+CommandLine ScanCommandLine(int argc, char** argv)
+{
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "-h" || argument == "--help") {
+            line.help = true;
+        } else if (argument == "--version") {
+            line.version = true;
+        } else if (argument == "-o") {
+            if (i + 1 == argc) line.missingFolder = true;
+            ++i;
+        } else if (argument != "-uv" && argument != "-ct" && argument != "-q") {
+            ++line.files;
+        }
+    }
+    return line;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -22,6 +50,19 @@ int main(int argc, char** argv)
     OpenClosedStandardStreams();
     // a reader of our console lines that goes away must not cost the files still to be written
     std::signal(SIGPIPE, SIG_IGN);
+    const CommandLine line = ScanCommandLine(argc, argv);
+    if (line.help) {
+        PrintUsage(stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (line.version) {
+        PrintVersion();
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (line.files == 0 || line.missingFolder) {
+        PrintUsage(stderr);
+        return 2;
+    }
     ConversionOptions options;
     OutputClaims claims;
     bool anyFailed = false;
@@ -31,6 +72,10 @@ int main(int argc, char** argv)
             options.megapov = true;
         } else if (argument == "-ct") {
             options.finish = true;
+        } else if (argument == "-q") {
+            options.quiet = true;
+        } else if (argument == "-o") {
+            options.outputFolder = argv[++i];
         } else if (!ConvertArgument(argument, options, claims)) {
             anyFailed = true;
         }

@@ -15,15 +15,23 @@
 #include "output/udo.h"
 
 namespace {
-void PrintBanner(const std::string& base, const ConversionOptions& options)
+void PrintBanner(const std::string& base, const std::string& objName, const ConversionOptions& options)
 {
     const char* b = base.c_str();
+    // with -o the outputs are named after the folder, the sources after the argument
+    std::string source = base;
+    if (!options.outputFolder.empty()) {
+        source = objName;
+        if (HasObjExtension(source)) source.resize(source.rfind('.'));
+    }
+    const std::string shownSource = ForTerminal(source);
+    const char* s = shownSource.c_str();
     // the base name holds no control byte (ConvertFile refuses those), so it is printed as it is
     std::printf(options.megapov ? "\nExporting '%s' to Megapov format...\n\n"
                                 : "\nExporting '%s' to POV-Ray 3 format...\n\n",
                 b);
-    std::printf("Source Wavefront OBJ file:   %s.obj\n", b);
-    std::printf("Source material file:        %s.mtl\n", b);
+    std::printf("Source Wavefront OBJ file:   %s.obj\n", s);
+    std::printf("Source material file:        %s.mtl\n", s);
     std::printf("Target POV-Ray scene:        %s.pov\n", b);
     std::printf("Target Moray UDO:            %su.udo\n", b);
     std::printf("Target POV-Ray mesh file:    %s.inc\n", b);
@@ -35,7 +43,7 @@ void WriteObject(ConversionState& state, const std::string& name)
     if (state.options.megapov) {
         WriteMesh2Object(state.include, name, state.buffers, state.table);
     } else {
-        WritePov3Object(state.include, name, state.buffers, state.table);
+        WritePov3Object(state.include, name, state.buffers, state.table, !state.options.quiet);
     }
     if (state.udo.file != nullptr) WriteUdoObject(state.udo, name, state.buffers);
 }
@@ -47,7 +55,8 @@ void ReportProgress(ConversionState& state)
     const auto figure = static_cast<float>(
         state.fileSize > 0 ? position * 100.0 / static_cast<double>(state.fileSize) : 100.0);
     if (figure >= state.progressThreshold) {
-        std::fprintf(stderr, "Reading %4.0f%% Complete\r", static_cast<double>(figure));
+        if (!state.options.quiet)
+            std::fprintf(stderr, "Reading %4.0f%% Complete\r", static_cast<double>(figure));
         state.progressThreshold += 1.0f;
     }
 }
@@ -94,7 +103,7 @@ void ReadObjFile(ConversionState& state)
 // Writes the object that a statement outside a face run has just ended, and moves to the next.
 void FinishObject(ConversionState& state)
 {
-    std::fputs("\nCurrent object finished...\n", stderr);
+    if (!state.options.quiet) std::fputs("\nCurrent object finished...\n", stderr);
     const std::string& name = SettleObjectName(state.groups);
     WriteObject(state, name);
     AdvanceGroupSlot(state.groups, !state.buffers.faces.empty());
@@ -209,9 +218,11 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
     ConversionState state;
     state.base = base;
     state.options = options;
-    PrintBanner(base, options);
-    WarnOfUnreadableName(base);
+    state.groups.quiet = options.quiet;
+    state.table.quiet = options.quiet;
     state.objName = objPath.empty() ? base + ".obj" : objPath;
+    PrintBanner(base, state.objName, options);
+    WarnOfUnreadableName(base);
     state.objFolder = std::filesystem::path(state.objName).parent_path().string();
     if (!OpenLineReader(state.objFile, state.objName, false)) {
         std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.objName).c_str());
@@ -256,8 +267,20 @@ std::string ClaimKey(const std::string& path)
 
 bool ConvertArgument(const std::string& argument, const ConversionOptions& options, OutputClaims& claims)
 {
-    std::string base = argument;
-    if (HasObjExtension(base)) base.resize(base.rfind('.'));
+    std::string source = argument;
+    if (HasObjExtension(source)) source.resize(source.rfind('.'));
+    std::string base = source;
+    if (!options.outputFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.outputFolder, error);
+        if (!std::filesystem::is_directory(options.outputFolder, error)) {
+            std::printf("Sorry... Can't make the folder '%s' for '%s'\n",
+                        ForTerminal(options.outputFolder).c_str(), ForTerminal(argument).c_str());
+            return false;
+        }
+        base =
+            (std::filesystem::path(options.outputFolder) / std::filesystem::path(source).filename()).string();
+    }
     const std::string outputs[4] = {base + ".inc", base + "t.inc", base + "u.udo", base + ".pov"};
     for (int role = 0; role < 4; ++role) {
         const auto found = claims.byPath.find(ClaimKey(outputs[role]));
@@ -266,7 +289,7 @@ bool ConvertArgument(const std::string& argument, const ConversionOptions& optio
                     Roles[found->second.role], ForTerminal(found->second.base).c_str());
         return false;
     }
-    const bool converted = ConvertFile(base, options, ObjPathOf(argument, base));
+    const bool converted = ConvertFile(base, options, ObjPathOf(argument, source));
     for (int role = 0; role < 4; ++role) claims.byPath[ClaimKey(outputs[role])] = OutputClaim{role, base};
     return converted;
 }

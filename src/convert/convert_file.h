@@ -11,8 +11,10 @@
 #include "output/text_out.h"
 
 struct ConversionOptions {
-    bool megapov = false; // -uv: mesh2 objects and image-mapped textures
-    bool finish = false;  // -ct: finish blocks in the texture include
+    bool megapov = false;     // -uv: mesh2 objects and image-mapped textures
+    bool finish = false;      // -ct: finish blocks in the texture include
+    bool quiet = false;       // -q: no progress figure and no per-object notes on standard error
+    std::string outputFolder; // -o DIR: where the outputs go; empty: next to the input
 };
 
 struct ConversionState {

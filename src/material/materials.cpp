@@ -164,7 +164,8 @@ std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table)
 {
     const auto found = table.firstByName.find(name);
     if (found != table.firstByName.end()) return found->second;
-    std::fprintf(stderr, "Dummy texture '%s' (%d)\n", ForTerminal(name).c_str(),
-                 static_cast<int>(table.entries.size()));
+    if (!table.quiet)
+        std::fprintf(stderr, "Dummy texture '%s' (%d)\n", ForTerminal(name).c_str(),
+                     static_cast<int>(table.entries.size()));
     return AppendMaterial(table, name);
 }

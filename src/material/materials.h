@@ -24,6 +24,7 @@ struct MaterialTable {
     std::vector<Material> entries;                             // only grows; an index handed out stays valid
     std::unordered_map<std::string, std::int32_t> firstByName; // lowest index of each name
     std::set<std::pair<std::uint64_t, std::uint64_t>> librariesRead; // device and inode of each
+    bool quiet = false; // no "Dummy texture" notes on standard error
 };
 
 // Sanitises name in place and makes name + "_texture" an identifier that POV-Ray accepts.

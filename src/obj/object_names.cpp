@@ -66,7 +66,7 @@ void SetGroupName(GroupNameTable& groups, std::string& rest)
 {
     SanitizeName(rest);
     MakeValidObjectName(rest);
-    std::fprintf(stderr, "\nCurrent group %s\n", rest.c_str());
+    if (!groups.quiet) std::fprintf(stderr, "\nCurrent group %s\n", rest.c_str());
     MakeFinalName(rest, groups);
     StoreCurrentName(groups, rest);
     groups.currentNamed = true;

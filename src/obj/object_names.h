@@ -15,6 +15,7 @@ struct GroupNameTable {
     bool hasObjectStatementName = false;
     bool previousHadFaces = true; // the object before the current one had faces
     std::unordered_map<std::string, std::vector<std::int32_t>> slotsByName; // finished slots only
+    bool quiet = false; // no "Current group" notes on standard error
 };
 
 // Handler of g: sanitises and validates rest in place, reports it, makes it unique and stores it

@@ -112,7 +112,7 @@ struct UsedMaterials {
     std::vector<std::uint32_t> placeOfFace;
 };
 
-UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableSize)
+UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableSize, bool notes)
 {
     UsedMaterials used;
     for (const Face& face : buffers.faces) {
@@ -134,7 +134,7 @@ UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableS
         }
         used.placeOfFace.push_back(lastPlace);
     }
-    std::fprintf(stderr, "Textures used: %d\n", static_cast<int>(used.materials.size()));
+    if (notes) std::fprintf(stderr, "Textures used: %d\n", static_cast<int>(used.materials.size()));
     return used;
 }
 
@@ -180,15 +180,17 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
 } // namespace
 
 void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                     const MaterialTable& table)
+                     const MaterialTable& table, bool notes)
 {
-    std::fprintf(stderr,
-                 "\nPrinting object %s: %lld faces, %lld groupverts, %lld groupnorms, %lld texcoords\n",
-                 name.c_str(), static_cast<long long>(buffers.faces.size()),
-                 static_cast<long long>(ObjectVertexCount(buffers)),
-                 static_cast<long long>(ObjectNormalCount(buffers)),
-                 static_cast<long long>(ObjectTexCoordCount(buffers)));
-    const UsedMaterials used = FindUsedMaterials(buffers, table.entries.empty() ? 1 : table.entries.size());
+    if (notes)
+        std::fprintf(stderr,
+                     "\nPrinting object %s: %lld faces, %lld groupverts, %lld groupnorms, %lld texcoords\n",
+                     name.c_str(), static_cast<long long>(buffers.faces.size()),
+                     static_cast<long long>(ObjectVertexCount(buffers)),
+                     static_cast<long long>(ObjectNormalCount(buffers)),
+                     static_cast<long long>(ObjectTexCoordCount(buffers)));
+    const UsedMaterials used =
+        FindUsedMaterials(buffers, table.entries.empty() ? 1 : table.entries.size(), notes);
     const VectorTexts vertices = VertexTexts(buffers);
     const VectorTexts normals = NormalTexts(buffers);
     const MaterialGroups groups = GroupKeptFaces(buffers, vertices, used, name);

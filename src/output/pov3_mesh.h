@@ -7,6 +7,6 @@
 #include "output/text_out.h"
 
 // Writes the declaration of name; a face whose material lies outside the table goes into the mesh
-// of material 0. Prints the object's counts and the materials used on standard error.
+// of material 0. With notes, prints the object's counts and the materials used on standard error.
 void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                     const MaterialTable& table);
+                     const MaterialTable& table, bool notes = true);

@@ -273,11 +273,3 @@ TEST_F(EndToEnd, OptionsActForwardAndConversionsStartAfresh)
     EXPECT_NE(Read("onet.inc").find("        phong  0.50000\n"), std::string::npos);
     EXPECT_NE(Read("one.inc").find("mesh2 {"), std::string::npos);
 }
-
-TEST_F(EndToEnd, WithoutArgumentsOnlyTheClosingLine)
-{
-    const RunResult run = Run({"-uv", "-ct"});
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out, "\nComplete!\n");
-    EXPECT_EQ(run.err, "");
-}

@@ -1,0 +1,30 @@
+#include "cli/usage.h"
+
+void PrintUsage(std::FILE* stream)
+{
+    std::fputs("Usage: meshferry [OPTION]... FILE[.obj]...\n"
+               "Converts Wavefront OBJ models, with their MTL material libraries, into POV-Ray scenes.\n"
+               "Options act on the file arguments after them.\n"
+               "\n"
+               "  -uv         mesh2 objects with UV-mapped image and bump maps (MegaPOV / POV-Ray 3.5+)\n"
+               "  -ct         give every texture a finish block from the material's Ns, Ka and Ks\n"
+               "  -q          quiet: no progress figure and no per-object notes on standard error\n"
+               "  -o DIR      write the outputs of the later file arguments into DIR (made if missing)\n"
+               "  -h, --help  print this text and exit\n"
+               "  --version   print the version and exit\n"
+               "\n"
+               "For FILE.obj it writes, next to it (or into DIR):\n"
+               "  FILE.inc    the mesh include: one object per OBJ object and their union poser_object\n"
+               "  FILEt.inc   the texture include: one texture per material\n"
+               "  FILEu.udo   a Moray UDO file: every object's vertices and edges\n"
+               "  FILE.pov    a scene that renders the model at once\n"
+               "\n"
+               "Example: meshferry -uv -o scenes models/chair.obj && povray +Iscenes/chair.pov\n"
+               "The exit status is 0 when every file converted, 1 when one failed, 2 without a file.\n",
+               stream);
+}
+
+void PrintVersion()
+{
+    std::printf("meshferry %s\n", MESHFERRY_VERSION);
+}

@@ -1,0 +1,151 @@
+// The command line people expect: help, version, quiet runs, an output folder, installing.
+#include <fstream>
+#include <set>
+
+#include "e2e_fixture.h"
+
+namespace {
+const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+
+bool Holds(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The options that --help lists: the words of its option lines that start with "-".
+std::set<std::string> ListedOptions(const std::string& usage)
+{
+    std::set<std::string> options;
+    const std::regex line("\n  (-[-a-z]+)(, (-[-a-z]+))?");
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), line); it != std::sregex_iterator();
+         ++it) {
+        options.insert((*it)[1]);
+        if ((*it)[3].matched) options.insert((*it)[3]);
+    }
+    return options;
+}
+} // namespace
+
+TEST_F(EndToEnd, HelpAndVersionPrintAndConvertNothing)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* out; // what standard output must start with
+    };
+    const Case cases[] = {{{"--help"}, "Usage: meshferry [OPTION]... FILE[.obj]...\n"},
+                          {{"-h"}, "Usage: meshferry"},
+                          {{"-uv", "x.obj", "--help"}, "Usage: meshferry"},
+                          {{"--version"}, "meshferry " MESHFERRY_VERSION "\n"},
+                          {{"x.obj", "--version"}, "meshferry " MESHFERRY_VERSION "\n"}};
+    Write("x.obj", Triangle + "f 1 2 3\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        const RunResult run = Run(c.arguments);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out.rfind(c.out, 0), 0U) << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_FALSE(Exists("x.inc"));
+    }
+    EXPECT_EQ(Run({"--version"}).out, "meshferry " MESHFERRY_VERSION "\n");
+    const std::string usage = Run({"--help"}).out;
+    for (const char* part : {"FILE.inc", "FILEt.inc", "FILEu.udo", "FILE.pov", "Example: meshferry"})
+        EXPECT_TRUE(Holds(usage, part)) << part;
+}
+
+TEST_F(EndToEnd, WithoutAFileArgumentTheUsageGoesToStandardError)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"-uv", "-ct"}, {"-q"}, {"-o", "out"}, {"x.obj", "-o"}}) {
+        SCOPED_TRACE(arguments.size());
+        const RunResult run = Run(arguments);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("Usage: meshferry", 0), 0U) << run.err;
+        EXPECT_FALSE(Exists("out"));
+    }
+    // other words that start with "-" stay file arguments
+    const RunResult dash = Run({"-x"});
+    EXPECT_EQ(dash.exitStatus, 1);
+    EXPECT_TRUE(Holds(dash.out, "Sorry... Can't read '-x.obj'"));
+}
+
+TEST_F(EndToEnd, QuietLeavesOnlyWarningsOnStandardError)
+{
+    Write("q.obj",
+          "mtllib gone.mtl\n" + Triangle + "g one\nusemtl skin\nf 1 2 3\nf 1 2 9\nv 1 1 1\ng two\nf 1 2 3\n");
+    const RunResult loud = Run({"q.obj"});
+    for (const char* note : {"Reading", "Current group", "Current object finished", "Printing object",
+                             "Textures used", "Dummy texture"})
+        EXPECT_TRUE(Holds(loud.err, note)) << note;
+    const RunResult quiet = Run({"-q", "q.obj"});
+    EXPECT_EQ(quiet.exitStatus, 0);
+    EXPECT_EQ(quiet.out, loud.out);
+    EXPECT_EQ(quiet.err,
+              "Material library 'gone.mtl' not found\n"
+              "Left out 1 faces of object one: a corner names a vertex that the file does not have\n");
+    const RunResult quietUv = Run({"-q", "-uv", "q.obj"}); // sticky, and in both dialects
+    EXPECT_FALSE(Holds(quietUv.err, "Reading") || Holds(quietUv.err, "Current") ||
+                 Holds(quietUv.err, "Dummy"));
+}
+
+TEST_F(EndToEnd, OutputFolderTakesTheOutputsOfTheLaterArguments)
+{
+    std::filesystem::create_directory(dir / "models");
+    Write("models/chair.obj", "mtllib chair.mtl\n" + Triangle + "usemtl oak\nf 1 2 3\n");
+    Write("models/chair.mtl", "newmtl oak\nKd 0.6 0.4 0.2\n");
+    Write("table.obj", Triangle + "f 1 2 3\n");
+    Write("lamp.obj", Triangle + "f 1 2 3\n");
+    const RunResult run =
+        Run({"-uv", "-o", "scenes/new", "models/chair.obj", "table.obj", "-o", "other", "lamp.obj"});
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    for (const char* name : {"chair", "table"})
+        for (const char* tail : {".inc", "t.inc", "u.udo", ".pov"})
+            EXPECT_TRUE(Exists(std::string("scenes/new/") + name + tail)) << name << tail;
+    EXPECT_TRUE(Exists("other/lamp.pov"));
+    EXPECT_FALSE(Exists("models/chair.inc") || Exists("table.inc") || Exists("scenes/new/lamp.inc"));
+    EXPECT_TRUE(Holds(Read("scenes/new/chairt.inc"), "#declare oak_texture")); // library beside the OBJ
+    EXPECT_TRUE(Holds(Read("scenes/new/chair.inc"), "#include \"scenes/new/chairt.inc\""));
+    EXPECT_TRUE(Holds(run.out, "Source Wavefront OBJ file:   models/chair.obj\n"));
+    EXPECT_TRUE(Holds(run.out, "Target POV-Ray scene:        scenes/new/chair.pov\n"));
+    // a folder that cannot be made: one line for each file argument
+    Write("blocked", "a file where the folder should be\n");
+    const RunResult blocked = Run({"-o", "blocked/sub", "table.obj", "lamp.obj"});
+    EXPECT_EQ(blocked.exitStatus, 1);
+    EXPECT_TRUE(Holds(blocked.out, "Sorry... Can't make the folder 'blocked/sub' for 'table.obj'\n"
+                                   "Sorry... Can't make the folder 'blocked/sub' for 'lamp.obj'\n"))
+        << blocked.out;
+    if (!HaveRenderTools()) {
+        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
+        GTEST_SKIP() << "povray or convert not on PATH";
+    }
+    // POV-Ray resolves the includes from the folder it runs in: the one converted in
+    const RunResult render = RenderWithPovray(dir, "scenes/new/chair.pov", "chair.png", 32, 24);
+    EXPECT_EQ(render.exitStatus, 0) << Tail(render.err);
+    EXPECT_TRUE(Exists("chair.png"));
+}
+
+TEST_F(EndToEnd, EveryOptionIsDocumentedAndInstalled)
+{
+    const std::set<std::string> options = ListedOptions(Run({"--help"}).out);
+    EXPECT_EQ(options, (std::set<std::string>{"-uv", "-ct", "-q", "-o", "-h", "--help", "--version"}));
+    const std::string man = ReadWhole(MESHFERRY_MAN_PAGE);
+    const std::string readme = ReadWhole(MESHFERRY_README);
+    for (const std::string& option : options) {
+        SCOPED_TRACE(option);
+        std::string troff; // the man page writes a dash as \-
+        for (const char c : option) troff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(Holds(man, troff));
+        EXPECT_TRUE(Holds(readme, "`" + option));
+    }
+    const RunResult install =
+        RunShell(dir, "cmake --install '" + std::string(MESHFERRY_BUILD_DIR) + "' --prefix prefix");
+    ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
+    EXPECT_TRUE(Exists("prefix/bin/meshferry"));
+    EXPECT_TRUE(Exists("prefix/share/man/man1/meshferry.1"));
+    EXPECT_EQ(RunShell(dir, "prefix/bin/meshferry --version").out, "meshferry " MESHFERRY_VERSION "\n");
+    if (std::system("command -v man >/dev/null 2>&1") == 0) {
+        const RunResult rendered = RunShell(dir, "man -l prefix/share/man/man1/meshferry.1 | cat");
+        EXPECT_EQ(rendered.exitStatus, 0);
+        EXPECT_TRUE(Holds(rendered.out, "meshferry - convert Wavefront OBJ models")) << rendered.out;
+    }
+}
