@@ -66,6 +66,9 @@ void RenderSample(const std::string& base)
     if (every == nullptr || std::atoi(every) <= 0) return;
     static long count = 0; // the fuzzer's own bookkeeping, not the program's
     if (++count % std::atoi(every) != 0) return;
+    // a name beyond ASCII is one POV-Ray 3.7 cannot open: the conversion warns of it
+    for (const char c : base)
+        if (static_cast<unsigned char>(c) > 0x7F) return;
     std::error_code error;
     if (!std::filesystem::exists(base + ".pov", error) || HasImageMaps(base + "t.inc")) return;
     std::filesystem::copy_file(base + ".pov", "render.pov", std::filesystem::copy_options::overwrite_existing,
