@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -15,6 +16,31 @@ void OpenClosedStandardStreams()
 {
     for (int fd = 0; fd <= 2; ++fd)
         if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDWR);
+}
+
+// -sm, or -sm=DEGREES with a smoothing angle above 0 and up to 180; false for any other word.
+bool ReadSmoothOption(const std::string& argument, double& angle)
+{
+    if (argument == "-sm") {
+        angle = 60.0;
+        return true;
+    }
+    if (argument.rfind("-sm=", 0) != 0 || argument.size() == 4) return false;
+    const char* first = argument.c_str() + 4;
+    const char* last = argument.c_str() + argument.size();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc{} || end != last || !(value > 0.0 && value <= 180.0)) return false;
+    angle = value;
+    return true;
+}
+
+bool IsFlag(const std::string& argument)
+{
+    double angle = 0.0;
+    for (const char* flag : {"-uv", "-ct", "-q", "-tr", "-zup"})
+        if (argument == flag) return true;
+    return ReadSmoothOption(argument, angle);
 }
 
 // What the whole command line asks for before anything is converted.
@@ -37,7 +63,7 @@ CommandLine ScanCommandLine(int argc, char** argv)
         } else if (argument == "-o") {
             if (i + 1 == argc) line.missingFolder = true;
             ++i;
-        } else if (argument != "-uv" && argument != "-ct" && argument != "-q") {
+        } else if (!IsFlag(argument)) {
             ++line.files;
         }
     }
@@ -74,6 +100,12 @@ int main(int argc, char** argv)
             options.finish = true;
         } else if (argument == "-q") {
             options.quiet = true;
+        } else if (argument == "-tr") {
+            options.transparency = true;
+        } else if (argument == "-zup") {
+            options.zUp = true;
+        } else if (ReadSmoothOption(argument, options.smoothAngle)) {
+            options.smooth = true;
         } else if (argument == "-o") {
             options.outputFolder = argv[++i];
         } else if (!ConvertArgument(argument, options, claims)) {

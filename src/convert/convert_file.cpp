@@ -6,6 +6,7 @@
 
 #include "material/images.h"
 #include "obj/faces.h"
+#include "obj/smooth_normals.h"
 #include "obj/text_scan.h"
 #include "output/mesh2.h"
 #include "output/mesh_include.h"
@@ -40,10 +41,11 @@ void PrintBanner(const std::string& base, const std::string& objName, const Conv
 
 void WriteObject(ConversionState& state, const std::string& name)
 {
+    if (state.options.smooth) ComputeSmoothNormals(state.buffers, state.options.smoothAngle, state.smooth);
     if (state.options.megapov) {
-        WriteMesh2Object(state.include, name, state.buffers, state.table);
+        WriteMesh2Object(state.include, name, state.buffers, state.table, state.smooth);
     } else {
-        WritePov3Object(state.include, name, state.buffers, state.table, !state.options.quiet);
+        WritePov3Object(state.include, name, state.buffers, state.table, !state.options.quiet, state.smooth);
     }
     if (state.udo.file != nullptr) WriteUdoObject(state.udo, name, state.buffers);
 }
@@ -73,14 +75,14 @@ bool OpenReportedOutput(ConversionState& state, OutputFile& out, const std::stri
 void WriteSceneFile(ConversionState& state)
 {
     if (!OpenReportedOutput(state, state.scene, state.base + ".pov")) return;
-    WriteScene(state.scene, state.base, state.bounds);
+    WriteScene(state.scene, state.base, state.bounds, state.options.zUp);
     if (!CloseOutput(state.scene)) state.failed = true;
 }
 
 void WriteTextureFile(ConversionState& state)
 {
     if (!OpenReportedOutput(state, state.textures, state.base + "t.inc")) return;
-    const TextureOptions options{state.options.megapov, state.options.finish};
+    const TextureOptions options{state.options.megapov, state.options.finish, state.options.transparency};
     WriteTextureInclude(state.textures, state.table, options);
     if (!CloseOutput(state.textures)) state.failed = true;
 }
@@ -145,7 +147,13 @@ void HandleObjLine(ConversionState& state, std::string_view line)
         // faces before any usemtl still need a texture that the texture include declares
         if (state.currentMaterial < 0) state.currentMaterial = FindOrAddMaterial("default", state.table);
         ParseFaceStatement(rest, state.buffers, state.currentMaterial);
+        if (state.options.smooth)
+            state.buffers.flatFaces.resize(state.buffers.faces.size(), state.smoothingOff);
         state.inFaces = true;
+    } else if (keyword == "s") {
+        // smoothing groups: only "off" and 0 matter, for -sm; the statement still ends a face run
+        const std::string_view group = TrimTrailingSpace(rest);
+        state.smoothingOff = group == "off" || group == "0";
     }
 }
 

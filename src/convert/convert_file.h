@@ -8,13 +8,18 @@
 #include "obj/line_reader.h"
 #include "obj/object_buffers.h"
 #include "obj/object_names.h"
+#include "obj/smooth_normals.h"
 #include "output/text_out.h"
 
 struct ConversionOptions {
-    bool megapov = false;     // -uv: mesh2 objects and image-mapped textures
-    bool finish = false;      // -ct: finish blocks in the texture include
-    bool quiet = false;       // -q: no progress figure and no per-object notes on standard error
-    std::string outputFolder; // -o DIR: where the outputs go; empty: next to the input
+    bool megapov = false;      // -uv: mesh2 objects and image-mapped textures
+    bool finish = false;       // -ct: finish blocks in the texture include
+    bool quiet = false;        // -q: no progress figure and no per-object notes on standard error
+    std::string outputFolder;  // -o DIR: where the outputs go; empty: next to the input
+    bool transparency = false; // -tr: transmit from the MTL's d and Tr
+    bool zUp = false;          // -zup: the model was made with z up; the scene turns it
+    bool smooth = false;       // -sm: smooth normals for faces that have none
+    double smoothAngle = 60.0; // -sm=DEGREES: faces further apart than this stay sharp
 };
 
 struct ConversionState {
@@ -35,7 +40,9 @@ struct ConversionState {
     GroupNameTable groups;
     ObjectBuffers buffers;
     MaterialTable table;
-    std::string name; // a usemtl, g or o name being made
+    std::string name;          // a usemtl, g or o name being made
+    bool smoothingOff = false; // an "s off" or "s 0" is in force
+    SmoothNormals smooth;      // with -sm: the current object's computed normals
     bool failed = false;
 };
 

@@ -25,6 +25,12 @@ void ApplyProperty(std::string_view keyword, std::string_view rest, Material& ma
         ParseVector3(rest, material.kd);
     } else if (keyword == "Ks") {
         ParseVector3(rest, material.ks);
+    } else if (keyword == "d") {
+        material.dissolve = ReadNumber(rest);
+        material.hasDissolve = true;
+    } else if (keyword == "Tr") {
+        material.transparency = ReadNumber(rest);
+        material.hasTransparency = true;
     }
 }
 } // namespace

@@ -18,6 +18,10 @@ struct Material {
     Point3 ks{};
     std::string mapKd; // as the library writes it; empty: no map
     std::string mapBump;
+    double dissolve = 1.0; // d: 1 opaque, 0 clear
+    bool hasDissolve = false;
+    double transparency = 0.0; // Tr: 0 opaque, 1 clear
+    bool hasTransparency = false;
 };
 
 struct MaterialTable {

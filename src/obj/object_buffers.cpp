@@ -51,6 +51,7 @@ void ResetForNextObject(ObjectBuffers& buffers)
     ClearEdgeKeys(buffers.edgeKeys);
     buffers.faces.clear();
     buffers.edges.clear();
+    buffers.flatFaces.clear();
     buffers.normalFaceCount = 0;
     buffers.texFaceCount = 0;
     ResetBorrowed(buffers.borrowedVertices);

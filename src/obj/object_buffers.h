@@ -83,6 +83,7 @@ struct ObjectBuffers {
     // the current object
     std::vector<Face> faces;
     std::vector<Edge> edges;
+    std::vector<std::uint8_t> flatFaces; // with -sm: per face, 1 when read while smoothing was off
     std::int64_t normalFaceCount = 0;
     std::int64_t texFaceCount = 0;
     BorrowedRecords borrowedVertices;

@@ -55,7 +55,8 @@ std::int64_t TexturePlace(const WrittenFaces& written, std::int32_t material)
     return at - written.materials.begin();
 }
 
-WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& table, const std::string& name)
+WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& table,
+                         const SmoothNormals& smooth, const std::string& name)
 {
     WrittenFaces written;
     std::int64_t leftOut = 0;
@@ -66,7 +67,7 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
             continue;
         }
         written.faces.push_back(static_cast<std::uint32_t>(f));
-        written.withNormals += HasAllNormals(face);
+        written.withNormals += HasAllNormals(face) || HasSmoothNormals(smooth, f);
         written.withTexCoords += HasAllTexCoords(face);
         // faces come in runs of one material: only a change of material adds an entry
         const std::int32_t material = MaterialOf(face, table);
@@ -81,13 +82,17 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
     return written;
 }
 
-void AppendNormalList(OutputFile& include, const ObjectBuffers& buffers, const WrittenFaces& written)
+// The list holds the object's own normals, then the smooth ones computed for it, then one
+// geometric normal for each face that has neither.
+void AppendNormalList(OutputFile& include, const ObjectBuffers& buffers, const SmoothNormals& smooth,
+                      const WrittenFaces& written)
 {
     std::string& out = include.pending;
     if (written.withNormals == 0) return; // normal_vectors without normal_indices do not parse
     const std::int64_t own = ObjectNormalCount(buffers);
+    const auto computed = static_cast<std::int64_t>(smooth.normals.size());
     const std::int64_t extra = static_cast<std::int64_t>(written.faces.size()) - written.withNormals;
-    AppendListHead(out, "    normal_vectors {\n        ", own + extra);
+    AppendListHead(out, "    normal_vectors {\n        ", own + computed + extra);
     std::int64_t i = 0;
     for (; i < own; ++i) {
         AppendSeparator(out, i, 3);
@@ -95,9 +100,14 @@ void AppendNormalList(OutputFile& include, const ObjectBuffers& buffers, const W
         AppendVector8_5(out, n.x, n.y, n.z);
         FlushIfFull(include);
     }
+    for (const Point3& n : smooth.normals) {
+        AppendSeparator(out, i++, 3);
+        AppendVector8_5(out, n.x, n.y, n.z);
+        FlushIfFull(include);
+    }
     for (const std::uint32_t f : written.faces) {
         const Face& face = buffers.faces[f];
-        if (HasAllNormals(face)) continue;
+        if (HasAllNormals(face) || HasSmoothNormals(smooth, f)) continue;
         const Point3 n = GeometricNormal(ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
                                          ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
                                          ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
@@ -132,7 +142,7 @@ void AppendUvList(OutputFile& include, const ObjectBuffers& buffers, const Writt
 }
 
 void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const MaterialTable& table,
-                      const WrittenFaces& written)
+                      const SmoothNormals& smooth, const WrittenFaces& written)
 {
     std::string& out = include.pending;
     const auto count = static_cast<std::int64_t>(written.faces.size());
@@ -150,12 +160,17 @@ void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const M
     }
     out += "\n    }\n";
     if (written.withNormals > 0) {
-        std::int64_t extra = ObjectNormalCount(buffers);
+        const std::int64_t own = ObjectNormalCount(buffers);
+        std::int64_t extra = own + static_cast<std::int64_t>(smooth.normals.size());
         AppendListHead(out, "\n    normal_indices {\n        ", count);
         for (std::int64_t i = 0; i < count; ++i) {
-            const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
+            const std::size_t f = written.faces[static_cast<std::size_t>(i)];
+            const Face& face = buffers.faces[f];
             AppendSeparator(out, i, 4);
-            if (HasAllNormals(face)) {
+            if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
+                const std::int32_t* corner = &smooth.cornerNormal[3 * f];
+                AppendIndexTriple(out, own + corner[0], own + corner[1], own + corner[2]);
+            } else if (HasAllNormals(face)) {
                 AppendIndexTriple(out, LocalNormal(buffers, face.corners[0].normal),
                                   LocalNormal(buffers, face.corners[1].normal),
                                   LocalNormal(buffers, face.corners[2].normal));
@@ -188,9 +203,9 @@ void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const M
 } // namespace
 
 void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                      const MaterialTable& table)
+                      const MaterialTable& table, const SmoothNormals& smooth)
 {
-    const WrittenFaces written = SelectFaces(buffers, table, name);
+    const WrittenFaces written = SelectFaces(buffers, table, smooth, name);
     std::string& out = include.pending;
     out += "\n#declare ";
     out += name;
@@ -210,7 +225,7 @@ void WriteMesh2Object(OutputFile& include, const std::string& name, const Object
         FlushIfFull(include);
     }
     out += "\n    }\n\n";
-    AppendNormalList(include, buffers, written);
+    AppendNormalList(include, buffers, smooth, written);
     AppendUvList(include, buffers, written);
     out += "\n    texture_list {\n        ";
     AppendInt(out, static_cast<std::int64_t>(written.materials.size()));
@@ -222,7 +237,7 @@ void WriteMesh2Object(OutputFile& include, const std::string& name, const Object
         out += "_texture }";
     }
     out += "\n    }\n";
-    AppendIndexLists(include, buffers, table, written);
+    AppendIndexLists(include, buffers, table, smooth, written);
     out += "    uv_mapping\n}\n\n";
     FlushIfFull(include);
 }

@@ -4,9 +4,11 @@
 
 #include "material/materials.h"
 #include "obj/object_buffers.h"
+#include "obj/smooth_normals.h"
 #include "output/text_out.h"
 
 // Writes the declaration of name into the mesh include; the texture list holds the materials
 // that its faces use, in table order.
+// Faces that smooth gives normals take them from the normal list.
 void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                      const MaterialTable& table);
+                      const MaterialTable& table, const SmoothNormals& smooth = NoSmoothNormals);

@@ -52,25 +52,34 @@ VectorTexts VertexTexts(const ObjectBuffers& buffers)
     return texts;
 }
 
-VectorTexts NormalTexts(const ObjectBuffers& buffers)
+// The object's own normals, then the smooth ones computed for it.
+VectorTexts NormalTexts(const ObjectBuffers& buffers, const SmoothNormals& computed)
 {
     VectorTexts texts;
     const auto count = static_cast<std::int32_t>(ObjectNormalCount(buffers));
     texts.offsets.push_back(0);
     for (std::int32_t i = 0; i < count; ++i) AppendRecordText(texts, ObjectNormal(buffers, i));
+    for (const Point3& n : computed.normals) AppendRecordText(texts, n);
     return texts;
 }
 
-void AppendTriangle(std::string& out, const ObjectBuffers& buffers, const Face& face,
-                    const VectorTexts& vertices, const VectorTexts& normals, bool inUnion)
+void AppendTriangle(std::string& out, const ObjectBuffers& buffers, std::size_t f,
+                    const VectorTexts& vertices, const VectorTexts& normals, const SmoothNormals& computed,
+                    bool inUnion)
 {
-    const bool smooth = HasAllNormals(face);
+    const Face& face = buffers.faces[f];
+    const bool own = HasAllNormals(face);
+    const bool smooth = own || HasSmoothNormals(computed, f);
+    const auto ownCount = static_cast<std::int32_t>(ObjectNormalCount(buffers));
     std::string_view parts[6];
     std::size_t length = 0;
     for (int k = 0; k < 3; ++k) {
         parts[2 * k] = TextOf(vertices, LocalVertex(buffers, face.corners[k].vertex));
-        parts[2 * k + 1] =
-            smooth ? TextOf(normals, LocalNormal(buffers, face.corners[k].normal)) : std::string_view();
+        if (smooth) {
+            parts[2 * k + 1] =
+                TextOf(normals, own ? LocalNormal(buffers, face.corners[k].normal)
+                                    : ownCount + computed.cornerNormal[3 * f + static_cast<std::size_t>(k)]);
+        }
         length += parts[2 * k].size() + parts[2 * k + 1].size();
     }
     // the whole line sized at once and copied in: appending its dozen pieces one by one costs more
@@ -180,7 +189,7 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
 } // namespace
 
 void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                     const MaterialTable& table, bool notes)
+                     const MaterialTable& table, bool notes, const SmoothNormals& smooth)
 {
     if (notes)
         std::fprintf(stderr,
@@ -192,7 +201,7 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
     const UsedMaterials used =
         FindUsedMaterials(buffers, table.entries.empty() ? 1 : table.entries.size(), notes);
     const VectorTexts vertices = VertexTexts(buffers);
-    const VectorTexts normals = NormalTexts(buffers);
+    const VectorTexts normals = NormalTexts(buffers, smooth);
     const MaterialGroups groups = GroupKeptFaces(buffers, vertices, used, name);
 
     std::string& out = include.pending;
@@ -211,8 +220,8 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
         if (groups.start[place] == groups.start[place + 1]) continue;
         out += inUnion ? "    mesh {\n" : "mesh {\n";
         for (std::int64_t k = groups.start[place]; k < groups.start[place + 1]; ++k) {
-            const Face& face = buffers.faces[groups.faces[static_cast<std::size_t>(k)]];
-            AppendTriangle(out, buffers, face, vertices, normals, inUnion);
+            AppendTriangle(out, buffers, groups.faces[static_cast<std::size_t>(k)], vertices, normals, smooth,
+                           inUnion);
             FlushIfFull(include);
         }
         out += inUnion ? "\n        texture { " : "\n    texture { ";

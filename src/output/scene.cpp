@@ -41,8 +41,22 @@ void AppendLight(std::string& out, const Bounds& bounds, const Point3& centre, d
 }
 } // namespace
 
-void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds)
+namespace {
+// The box of the model as rotate <-90, 0, 0> turns it: y takes z, z takes -y.
+Bounds TurnedUp(const Bounds& bounds)
 {
+    Bounds turned = bounds;
+    turned.max.y = bounds.max.z;
+    turned.min.y = bounds.min.z;
+    turned.max.z = 0.0 - bounds.min.y; // 0.0 - keeps a zero from turning into -0.000
+    turned.min.z = 0.0 - bounds.max.y;
+    return turned;
+}
+} // namespace
+
+void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, bool zUp)
+{
+    const Bounds bounds = zUp && HasVertices(read) ? TurnedUp(read) : read;
     // halves first: a box near the largest doubles would overflow to inf in the sums
     const double cx = bounds.max.x / 2.0 + bounds.min.x / 2.0;
     const double cy = bounds.max.y / 2.0 + bounds.min.y / 2.0;
@@ -83,5 +97,7 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds
     } else {
         out += "-1";
     }
-    out += " pigment {color rgb <0.7,0.5,0.3>}}\n\nobject { poser_object scale <-1, 1, 1> }\n";
+    out += zUp ? " pigment {color rgb <0.7,0.5,0.3>}}\n\nobject { poser_object rotate <-90, 0, 0> scale <-1, "
+                 "1, 1> }\n"
+               : " pigment {color rgb <0.7,0.5,0.3>}}\n\nobject { poser_object scale <-1, 1, 1> }\n";
 }

@@ -9,4 +9,5 @@
 constexpr const char* ContactAddress = "meshferry@example.org";
 
 // Writes the whole scene: head, includes, a camera framing bounds, sky, light, floor, the model.
-void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds);
+// With zUp the model was made with z up: the scene turns it to POV-Ray's y up, and frames it so.
+void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds, bool zUp = false);

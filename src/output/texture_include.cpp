@@ -42,29 +42,62 @@ void AppendFinish(std::string& out, const Material& m)
     out += ">\n    }\n";
 }
 
-void AppendMapLine(std::string& out, const char* head, const ImageMap& map)
+// transmit: the share of light the image lets through, or 0 for an opaque map
+void AppendMapLine(std::string& out, const char* head, const ImageMap& map, double transmit = 0.0)
 {
     out += head;
     out += map.keyword;
     out += " \"";
     AppendPovString(out, map.fileName);
-    out += "\" } }\n";
+    if (transmit > 0.0) {
+        out += "\" transmit all ";
+        AppendFixed(out, transmit, 8, 5);
+        out += " } }\n";
+    } else {
+        out += "\" } }\n";
+    }
 }
 
-void AppendPov3Texture(std::string& out, const Material& m, bool finish)
+// POV-Ray's transmit for a material: 1 - d when the library gave d (dissolve), else Tr, within 0..1.
+double Transmission(const Material& m)
+{
+    double t = 0.0;
+    if (m.hasDissolve) {
+        t = 1.0 - m.dissolve;
+    } else if (m.hasTransparency) {
+        t = m.transparency;
+    }
+    return t > 0.0 ? (t < 1.0 ? t : 1.0) : 0.0; // a nan also ends at 0
+}
+
+void AppendColourLine(std::string& out, const Material& m, double transmit)
+{
+    if (transmit > 0.0) {
+        out += "    pigment { color rgbt <";
+        AppendTriple(out, m.kd);
+        out += ", ";
+        AppendFixed(out, transmit, 8, 5);
+        out += "> }\n";
+    } else {
+        out += "    pigment { color rgb <";
+        AppendTriple(out, m.kd);
+        out += "> }\n";
+    }
+}
+
+void AppendPov3Texture(std::string& out, const Material& m, bool finish, double transmit)
 {
     out += "texture {\n//     Texture map = '";
     out += m.mapKd;
     out += "'\n//     Bump map = '";
     out += m.mapBump;
-    out += "'\n    pigment { color rgb <";
-    AppendTriple(out, m.kd);
-    out += "> }\n";
+    out += "'\n";
+    AppendColourLine(out, m, transmit);
     if (finish) AppendFinish(out, m);
     out += "}\n\n";
 }
 
-void AppendMegaPovTexture(std::string& out, const Material& m, bool finish)
+void AppendMegaPovTexture(std::string& out, const Material& m, bool finish, double transmit)
 {
     ImageMap texture;
     ImageMap bump;
@@ -74,15 +107,25 @@ void AppendMegaPovTexture(std::string& out, const Material& m, bool finish)
     const bool hasBump = !bump.stem.empty();
     if (hasTexture) {
         out += "texture {\n";
-        AppendMapLine(out, "    pigment { image_map { ", texture);
+        AppendMapLine(out, "    pigment { image_map { ", texture, transmit);
         if (hasBump) AppendMapLine(out, "    normal { bump_map { ", bump);
         if (finish) AppendFinish(out, m);
         out += "}\n";
     }
     out += "texture {\n";
-    out += hasTexture ? "    pigment { color rgbf <" : "    pigment { color rgb <";
-    AppendTriple(out, m.kd);
-    out += hasTexture ? ", 0.25> }\n" : "> }\n";
+    if (hasTexture && transmit > 0.0) {
+        out += "    pigment { color rgbft <";
+        AppendTriple(out, m.kd);
+        out += ", 0.25, ";
+        AppendFixed(out, transmit, 8, 5);
+        out += "> }\n";
+    } else if (hasTexture) {
+        out += "    pigment { color rgbf <";
+        AppendTriple(out, m.kd);
+        out += ", 0.25> }\n";
+    } else {
+        AppendColourLine(out, m, transmit);
+    }
     if (hasBump) AppendMapLine(out, "    normal { bump_map { ", bump);
     if (finish) AppendFinish(out, m);
     out += "}\n\n";
@@ -94,10 +137,11 @@ void AppendTextureDeclaration(std::string& out, const Material& material, const 
     out += "#declare ";
     out += material.name;
     out += "_texture =\n";
+    const double transmit = options.transparency ? Transmission(material) : 0.0;
     if (options.megapov) {
-        AppendMegaPovTexture(out, material, options.finish);
+        AppendMegaPovTexture(out, material, options.finish, transmit);
     } else {
-        AppendPov3Texture(out, material, options.finish);
+        AppendPov3Texture(out, material, options.finish, transmit);
     }
 }
 

@@ -7,8 +7,9 @@
 
 // What the texture include needs to know of the conversion's options.
 struct TextureOptions {
-    bool megapov = false; // image-mapped layers over the colour
-    bool finish = false;  // a finish block from the shading values
+    bool megapov = false;      // image-mapped layers over the colour
+    bool finish = false;       // a finish block from the shading values
+    bool transparency = false; // transmit from the material's d or Tr
 };
 
 // Declares one texture per table entry into the open texture include out.

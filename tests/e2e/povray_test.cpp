@@ -72,12 +72,14 @@ std::string CaseName(const RenderCase& c)
 {
     bool megapov = false;
     bool finish = false;
+    bool beyond = false;
     for (const std::string& option : c.options) {
         megapov = megapov || option == "-uv";
         finish = finish || option == "-ct";
+        beyond = beyond || option == "-sm";
     }
-    return std::string(megapov ? "mesh2" : "pov3") + (finish ? "_ct_" : "_") + c.source->name + "_shard" +
-           std::to_string(c.shard);
+    return std::string(megapov ? "mesh2" : "pov3") + (finish ? "_ct" : "") + (beyond ? "_sm_tr_zup_" : "_") +
+           c.source->name + "_shard" + std::to_string(c.shard);
 }
 
 void PrintTo(const RenderCase& c, std::ostream* out)
@@ -146,7 +148,15 @@ TEST_P(PovrayRenders, EveryConvertedSceneParsesAndRenders)
 std::vector<RenderCase> AllRenderCases()
 {
     std::vector<RenderCase> cases;
-    const std::vector<std::vector<std::string>> dialects = {{}, {"-ct"}, {"-uv"}, {"-uv", "-ct"}};
+    // the four option sets of the format, and each again with every option beyond it
+    const std::vector<std::vector<std::string>> dialects = {{},
+                                                            {"-ct"},
+                                                            {"-uv"},
+                                                            {"-uv", "-ct"},
+                                                            {"-sm", "-tr", "-zup"},
+                                                            {"-ct", "-sm", "-tr", "-zup"},
+                                                            {"-uv", "-sm", "-tr", "-zup"},
+                                                            {"-uv", "-ct", "-sm", "-tr", "-zup"}};
     for (const auto& options : dialects)
         for (const ModelSource& source : Sources)
             for (int shard = 0; shard < (*source.dir == '\0' ? 1 : Shards); ++shard)

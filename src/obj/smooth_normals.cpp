@@ -1,0 +1,247 @@
+#include "obj/smooth_normals.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "obj/faces.h"
+
+namespace {
+// Corner angles weight the normals: a face cut into more triangles does not count more.
+struct FaceGeometry {
+    Point3 normal;         // unit, or zero for a degenerate face
+    double angles[3] = {}; // the face's angle at each corner
+    bool contributes = false;
+};
+
+Point3 Minus(const Point3& a, const Point3& b)
+{
+    return Point3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(const Point3& a, const Point3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Point3 Cross(const Point3& a, const Point3& b)
+{
+    return Point3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double AngleBetween(const Point3& a, const Point3& b)
+{
+    return std::atan2(std::hypot(Cross(a, b).x, Cross(a, b).y, Cross(a, b).z), Dot(a, b));
+}
+void AddScaled(Point3& sum, const Point3& v, double w)
+{
+    sum.x += v.x * w;
+    sum.y += v.y * w;
+    sum.z += v.z * w;
+}
+bool Normalise(Point3& v)
+{
+    const double length = std::hypot(v.x, v.y, v.z);
+    if (!(length > 0.0) || !std::isfinite(length)) return false;
+    v = Point3{v.x / length + 0.0, v.y / length + 0.0, v.z / length + 0.0};
+    return true;
+}
+
+FaceGeometry GeometryOf(const ObjectBuffers& buffers, const Face& face, bool flat)
+{
+    FaceGeometry g;
+    Point3 p[3];
+    for (int k = 0; k < 3; ++k) p[k] = ObjectVertex(buffers, LocalVertex(buffers, face.corners[k].vertex));
+    g.normal = Cross(Minus(p[1], p[0]), Minus(p[2], p[0]));
+    if (!Normalise(g.normal)) return g; // degenerate: contributes nothing, gets nothing
+    for (int k = 0; k < 3; ++k)
+        g.angles[k] = AngleBetween(Minus(p[(k + 1) % 3], p[k]), Minus(p[(k + 2) % 3], p[k]));
+    g.contributes = !flat;
+    return g;
+}
+
+// Position ids: vertices at the same coordinates (a seam the exporter split) are one position.
+struct PositionTable {
+    std::vector<std::int32_t> slots; // vertex index + 1, or 0
+    std::vector<std::int32_t> idOfVertex;
+    std::int32_t count = 0;
+};
+
+std::uint64_t Bits(double v)
+{
+    v += 0.0; // -0.0 and 0.0 are one position
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+std::uint64_t HashOf(const Point3& p)
+{
+    std::uint64_t h = Bits(p.x) * 0x9E3779B97F4A7C15ULL;
+    h = (h ^ (h >> 29) ^ Bits(p.y)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 31) ^ Bits(p.z)) * 0x94D049BB133111EBULL;
+    return h ^ (h >> 32);
+}
+
+bool SamePosition(const Point3& a, const Point3& b)
+{
+    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
+}
+
+void NumberPositions(const ObjectBuffers& buffers, PositionTable& table)
+{
+    const auto vertices = static_cast<std::int32_t>(ObjectVertexCount(buffers));
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(vertices)) size *= 2;
+    table.slots.assign(size, 0);
+    table.idOfVertex.assign(static_cast<std::size_t>(vertices), 0);
+    std::vector<std::int32_t> firstVertexOfId;
+    for (std::int32_t v = 0; v < vertices; ++v) {
+        const Point3& p = ObjectVertex(buffers, v);
+        for (std::size_t at = HashOf(p) & (size - 1);; at = (at + 1) & (size - 1)) {
+            if (table.slots[at] == 0) {
+                table.slots[at] = v + 1;
+                table.idOfVertex[static_cast<std::size_t>(v)] = table.count++;
+                break;
+            }
+            const std::int32_t other = table.slots[at] - 1;
+            if (SamePosition(ObjectVertex(buffers, other), p)) {
+                table.idOfVertex[static_cast<std::size_t>(v)] =
+                    table.idOfVertex[static_cast<std::size_t>(other)];
+                break;
+            }
+        }
+    }
+}
+
+// Beyond this many faces at one position the exact sum per face would cost the square of them;
+// there the faces are first grouped by direction, each group within half the angle of its first.
+constexpr std::size_t MaxExactFaces = 512;
+constexpr std::size_t MaxGroups = 64;
+
+struct Incidence {
+    std::uint32_t face;
+    std::uint32_t corner;
+};
+
+} // namespace
+
+void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, SmoothNormals& smooth)
+{
+    const std::size_t faceCount = buffers.faces.size();
+    smooth.normals.clear();
+    smooth.cornerNormal.assign(3 * faceCount, -1);
+    const double maxAngle = maxAngleDegrees * 3.14159265358979323846 / 180.0;
+    const double cosMax = std::cos(maxAngle);
+    const double cosHalf = std::cos(maxAngle / 2.0);
+
+    std::vector<FaceGeometry> geometry(faceCount);
+    std::vector<char> needs(faceCount, 0);
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const Face& face = buffers.faces[f];
+        bool valid = true;
+        for (const Corner& c : face.corners) valid = valid && LocalVertex(buffers, c.vertex) >= 0;
+        if (!valid) continue;
+        const bool flat = f < buffers.flatFaces.size() && buffers.flatFaces[f] != 0;
+        geometry[f] = GeometryOf(buffers, face, flat);
+        needs[f] = geometry[f].contributes && !HasAllNormals(face);
+    }
+    PositionTable positions;
+    NumberPositions(buffers, positions);
+    // the corners at each position, grouped by one counting pass
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(positions.count) + 1, 0);
+    const auto positionOf = [&](std::size_t f, int k) {
+        return static_cast<std::size_t>(positions.idOfVertex[static_cast<std::size_t>(
+            LocalVertex(buffers, buffers.faces[f].corners[k].vertex))]);
+    };
+    for (std::size_t f = 0; f < faceCount; ++f)
+        if (geometry[f].contributes)
+            for (int k = 0; k < 3; ++k) ++start[positionOf(f, k) + 1];
+    for (std::size_t p = 0; p + 1 < start.size(); ++p) start[p + 1] += start[p];
+    std::vector<Incidence> corners(start.back());
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t f = 0; f < faceCount; ++f)
+        if (geometry[f].contributes)
+            for (int k = 0; k < 3; ++k)
+                corners[fill[positionOf(f, k)]++] =
+                    Incidence{static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(k)};
+
+    std::vector<Point3> groupSeeds;
+    std::vector<Point3> groupSums;
+    for (std::size_t p = 0; p + 1 < start.size(); ++p) {
+        const Incidence* first = corners.data() + start[p];
+        const Incidence* last = corners.data() + start[p + 1];
+        bool anyNeeds = false;
+        Point3 total{};
+        for (const Incidence* c = first; c != last; ++c) {
+            anyNeeds = anyNeeds || needs[c->face];
+            AddScaled(total, geometry[c->face].normal, geometry[c->face].angles[c->corner]);
+        }
+        if (!anyNeeds) continue;
+        // when every normal lies within half the angle of their mean, each face takes them all
+        Point3 mean = total;
+        bool together = Normalise(mean);
+        for (const Incidence* c = first; together && c != last; ++c)
+            together = Dot(geometry[c->face].normal, mean) >= cosHalf;
+        const auto count = static_cast<std::size_t>(last - first);
+        std::int32_t shared = -1;
+        if (together) {
+            shared = static_cast<std::int32_t>(smooth.normals.size());
+            smooth.normals.push_back(mean);
+        } else if (count > MaxExactFaces) {
+            groupSeeds.clear();
+            groupSums.clear();
+            for (const Incidence* c = first; c != last; ++c) {
+                const Point3& n = geometry[c->face].normal;
+                std::size_t g = 0;
+                double best = -2.0;
+                std::size_t bestGroup = 0;
+                for (; g < groupSeeds.size(); ++g) {
+                    const double d = Dot(groupSeeds[g], n);
+                    if (d >= cosHalf) break;
+                    if (d > best) best = d, bestGroup = g;
+                }
+                if (g == groupSeeds.size()) {
+                    if (groupSeeds.size() < MaxGroups) {
+                        groupSeeds.push_back(n);
+                        groupSums.push_back(Point3{});
+                    } else {
+                        g = bestGroup;
+                    }
+                }
+                AddScaled(groupSums[g], n, geometry[c->face].angles[c->corner]);
+            }
+        }
+        for (const Incidence* c = first; c != last; ++c) {
+            if (!needs[c->face]) continue;
+            std::int32_t& slot = smooth.cornerNormal[3 * c->face + c->corner];
+            if (shared >= 0) {
+                slot = shared;
+                continue;
+            }
+            const Point3& own = geometry[c->face].normal;
+            Point3 sum{};
+            if (count > MaxExactFaces) {
+                for (std::size_t g = 0; g < groupSeeds.size(); ++g)
+                    if (Dot(groupSeeds[g], own) >= cosMax) AddScaled(sum, groupSums[g], 1.0);
+            } else {
+                for (const Incidence* other = first; other != last; ++other)
+                    if (Dot(geometry[other->face].normal, own) >= cosMax)
+                        AddScaled(sum, geometry[other->face].normal,
+                                  geometry[other->face].angles[other->corner]);
+            }
+            if (!Normalise(sum)) sum = own;
+            slot = static_cast<std::int32_t>(smooth.normals.size());
+            smooth.normals.push_back(sum);
+        }
+    }
+    // a face whose corners all take its own normal is flat, and is written so (a cube's faces)
+    constexpr double SameDirection = 0.99999999;
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        if (!needs[f]) continue;
+        std::int32_t* slot = &smooth.cornerNormal[3 * f];
+        bool flat = false;
+        for (int k = 0; k < 3; ++k) flat = flat || slot[k] < 0;
+        bool ownEverywhere = !flat;
+        for (int k = 0; k < 3 && ownEverywhere; ++k)
+            ownEverywhere =
+                Dot(smooth.normals[static_cast<std::size_t>(slot[k])], geometry[f].normal) >= SameDirection;
+        if (flat || ownEverywhere) slot[0] = slot[1] = slot[2] = -1;
+    }
+}
