@@ -4,6 +4,7 @@
 //   generate borrow SIZE_MB OUT.obj  half of every later object's faces use the records of the
 //                                    object before it
 //   generate single SIZE_MB OUT.obj  one object as large as all those objects together
+//   generate bare SIZE_MB OUT.obj    the usual layout without normals (what -sm works on)
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -20,18 +21,19 @@ void AppendNumber(std::string& out, double value)
     out.append(text, result.ptr);
 }
 
-void AppendIndex(std::string& out, long index)
+void AppendIndex(std::string& out, long index, bool normals)
 {
     char text[24];
     const auto result = std::to_chars(text, text + sizeof text, index);
     out.append(text, result.ptr);
     out += '/';
     out.append(text, result.ptr);
+    if (!normals) return;
     out += '/';
     out.append(text, result.ptr);
 }
 
-void AppendObject(std::string& out, int object, bool borrow, int side)
+void AppendObject(std::string& out, int object, bool borrow, int side, bool normals)
 {
     const int gridRecords = side * side;
     for (int i = 0; i < gridRecords; ++i) { // a wavy sheet, offset per object
@@ -51,7 +53,7 @@ void AppendObject(std::string& out, int object, bool borrow, int side)
         AppendNumber(out, (i / side) / double(side - 1));
         out += '\n';
     }
-    for (int i = 0; i < gridRecords; ++i) {
+    for (int i = 0; normals && i < gridRecords; ++i) {
         const double a = i * 0.001;
         out += "vn ";
         AppendNumber(out, 0.1 * std::sin(a));
@@ -72,7 +74,7 @@ void AppendObject(std::string& out, int object, bool borrow, int side)
                 out += 'f';
                 for (const long corner : tri) {
                     out += ' ';
-                    AppendIndex(out, corner);
+                    AppendIndex(out, corner, normals);
                 }
                 out += '\n';
             }
@@ -84,8 +86,8 @@ void AppendObject(std::string& out, int object, bool borrow, int side)
 int main(int argc, char** argv)
 {
     const std::string layout = argc == 4 ? argv[1] : "";
-    if (layout != "usual" && layout != "borrow" && layout != "single") {
-        std::fprintf(stderr, "usage: generate usual|borrow|single SIZE_MB OUT.obj\n");
+    if (layout != "usual" && layout != "borrow" && layout != "single" && layout != "bare") {
+        std::fprintf(stderr, "usage: generate usual|borrow|single|bare SIZE_MB OUT.obj\n");
         return 2;
     }
     const bool borrow = layout == "borrow";
@@ -105,13 +107,13 @@ int main(int argc, char** argv)
     double written = 0;
     if (layout == "single") { // the side that gives as many records as the objects of the usual layout
         const int side = static_cast<int>(std::lround(GridSide * std::sqrt(std::ceil(megabytes / ObjectMegabytes))));
-        AppendObject(out, 0, false, side);
+        AppendObject(out, 0, false, side, true);
         std::fwrite(out.data(), 1, out.size(), obj);
         std::fclose(obj);
         return 0;
     }
     for (int object = 0; written < megabytes * 1e6; ++object) {
-        AppendObject(out, object, borrow, GridSide);
+        AppendObject(out, object, borrow, GridSide, layout != "bare");
         written += double(out.size());
         std::fwrite(out.data(), 1, out.size(), obj);
         out.clear();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times meshferry in both dialects side by side with `cat` (the read floor), the minimal
+# Times meshferry in both dialects (and, on models without normals, with -sm) side by side with
+# `cat` (the read floor), the minimal
 # exact-formatting converter and assimp's STL export, on generated models of about 10, 100 and
 # 500 MB. Prints a Markdown table of median wall time, MB of input per second, ratio to the read
 # floor and peak memory. Usage: bench/run.sh [RUNS]   (default 5 runs per command)
@@ -16,7 +17,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target meshferry meshferry_generate meshferry_minimal >/dev/null
 
 mkdir -p "$data"
-for entry in usual:10 usual:100 usual:500 borrow:100; do
+for entry in usual:10 usual:100 usual:500 borrow:100 bare:10 bare:100 bare:500; do
     layout="${entry%%:*}" size="${entry##*:}"
     [ -f "$data/$layout$size.obj" ] || "$build/meshferry_generate" "$layout" "$size" "$data/$layout$size.obj"
 done
@@ -26,11 +27,15 @@ results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
 echo "| file | MB | faces | command | median s | MB/s | ns per face | x read floor | peak MiB |"
 echo "|---|---|---|---|---|---|---|---|---|"
-for model in usual10 usual100 usual500 borrow100; do
+for model in usual10 usual100 usual500 borrow100 bare10 bare100 bare500; do
     megabytes="$(stat -c %s "$model.obj" | awk '{printf "%.1f", $1 / 1e6}')"
     faces="$(grep -c '^f ' "$model.obj")"
     commands=("cat $model.obj" "$build/meshferry $model.obj" "$build/meshferry -uv $model.obj")
     labels=("cat" "meshferry" "meshferry -uv")
+    if [ "${model#bare}" != "$model" ]; then # no normals: -sm computes one for every corner
+        commands+=("$build/meshferry -sm $model.obj" "$build/meshferry -uv -sm $model.obj")
+        labels+=("meshferry -sm" "meshferry -uv -sm")
+    fi
     if [ "$model" = usual100 ]; then
         commands+=("$build/meshferry_minimal $model.obj $results/minimal.txt" "assimp export $model.obj $results/out.stl")
         labels+=("minimal converter" "assimp export STL")
@@ -48,7 +53,10 @@ peaks = {}
 for line in open(sys.argv[2]):
     key, value = line.rstrip("\n").split("|")
     peaks[int(key.split(" ", 1)[0])] = int(value) / 1024
-labels = ["cat", "meshferry", "meshferry -uv", "minimal converter", "assimp export STL"]
+labels = {}
+for line in open(sys.argv[2]):
+    key = line.split("|")[0].split(" ", 1)
+    labels[int(key[0])] = key[1]
 floor = runs[0]["median"]
 mb = float(sys.argv[4])
 faces = int(sys.argv[5])

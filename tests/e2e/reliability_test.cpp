@@ -193,6 +193,13 @@ TEST_F(EndToEnd, GrowthStaysLinear)
         manyMaterials += "newmtl m" + std::to_string(k) + "\n";
         objects += Triangle + "g o" + std::to_string(k) + "\nusemtl m" + std::to_string(k) + "\nf -3 -2 -1\n";
     }
+    std::string moreMaterials;
+    std::string moreObjects;
+    for (int k = 0; k < 200000; ++k) {
+        moreMaterials += "newmtl m" + std::to_string(k) + "\n";
+        moreObjects +=
+            Triangle + "g o" + std::to_string(k) + "\nusemtl m" + std::to_string(k) + "\nf -3 -2 -1\n";
+    }
     const Case cases[] = {
         {"fan of 400 000 faces around one vertex", fan, "", {"g.obj"}, 100000000},
         {"30 000 mtllib lines of one library",
@@ -205,7 +212,11 @@ TEST_F(EndToEnd, GrowthStaysLinear)
          manyMaterials,
          {"-uv", "g.obj"},
          3000000},
-        {"3000 objects of 3000 materials", "mtllib m.mtl\n" + objects, manyMaterials, {"g.obj"}, 3000000},
+        {"200 000 objects of 200 000 materials",
+         "mtllib m.mtl\n" + moreObjects,
+         moreMaterials,
+         {"-q", "g.obj"},
+         100000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
