@@ -1,6 +1,7 @@
 // libFuzzer target: one whole conversion of an OBJ text and an MTL text taken from the input.
 // Input: one byte of flags (bit 0: -uv, bit 1: -ct, bits 2-4: one of eight base names, hostile
-// ones among them: control bytes, quotes, non-ASCII, blanks), then the OBJ text, then optionally
+// ones among them: control bytes, quotes, non-ASCII, blanks; bit 5: -sm, bit 6: -tr, bit 7:
+// -zup), then the OBJ text, then optionally
 // the marker line "#%MTL%" and the MTL text. Everything happens in a private temporary folder:
 // every mtllib statement is made to name the fixed library m.mtl there, so no other path is opened.
 // With MESHFERRY_FUZZ_RENDER=N set, every N-th complete scene without image maps is rendered by
@@ -100,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionOptions options;
     options.megapov = (data[0] & 1) != 0;
     options.finish = (data[0] & 2) != 0;
+    options.smooth = (data[0] & 32) != 0;
+    options.transparency = (data[0] & 64) != 0;
+    options.zUp = (data[0] & 128) != 0;
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t marker = input.find(MtlMarker);
     const std::string_view obj = input.substr(0, marker);
