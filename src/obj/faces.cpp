@@ -125,9 +125,38 @@ void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
     const std::int32_t i = LocalVertex(buffers, a);
     const std::int32_t j = LocalVertex(buffers, b);
     if (i == j || i < 0 || j < 0) return;
-    const auto lo = static_cast<std::uint64_t>(i < j ? i : j);
-    const auto hi = static_cast<std::uint64_t>(i < j ? j : i);
-    if (InsertEdgeKey(buffers.edgeKeys, lo << 32 | hi)) buffers.edges.push_back(Edge{a, b});
+    const std::int32_t lo = i < j ? i : j;
+    const std::int32_t hi = i < j ? j : i;
+    if (buffers.firstEdgeOfLow.size() <= static_cast<std::size_t>(lo)) {
+        buffers.firstEdgeOfLow.resize(static_cast<std::size_t>(ObjectVertexCount(buffers)), -1);
+        buffers.chainLength.resize(buffers.firstEdgeOfLow.size(), 0);
+    }
+    const auto key = [](std::int32_t low, std::int32_t high) {
+        return static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint64_t>(high);
+    };
+    std::int32_t& head = buffers.firstEdgeOfLow[static_cast<std::size_t>(lo)];
+    std::uint8_t& length = buffers.chainLength[static_cast<std::size_t>(lo)];
+    // A short chain is scanned; a vertex that many faces share (a fan of 100 000) would make that
+    // quadratic, so past HubChainLength edges its chain moves into the hash set.
+    if (length != HubMark) {
+        for (std::int32_t e = head; e >= 0; e = buffers.nextEdgeOfLow[static_cast<std::size_t>(e)])
+            if (buffers.edgeHigh[static_cast<std::size_t>(e)] == hi) return;
+        if (length + 1 < HubChainLength) {
+            ++length;
+            buffers.edges.push_back(Edge{a, b});
+            buffers.edgeHigh.push_back(hi);
+            buffers.nextEdgeOfLow.push_back(head);
+            head = static_cast<std::int32_t>(buffers.edges.size() - 1);
+            return;
+        }
+        for (std::int32_t e = head; e >= 0; e = buffers.nextEdgeOfLow[static_cast<std::size_t>(e)])
+            InsertEdgeKey(buffers.edgeKeys, key(lo, buffers.edgeHigh[static_cast<std::size_t>(e)]));
+        length = HubMark;
+    }
+    if (!InsertEdgeKey(buffers.edgeKeys, key(lo, hi))) return;
+    buffers.edges.push_back(Edge{a, b});
+    buffers.edgeHigh.push_back(hi); // kept in step with edges, though no chain reaches it
+    buffers.nextEdgeOfLow.push_back(-1);
 }
 
 bool HasAllNormals(const Face& face)

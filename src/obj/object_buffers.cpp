@@ -48,6 +48,14 @@ void ResetBorrowed(BorrowedRecords& borrowed)
 
 void ResetForNextObject(ObjectBuffers& buffers)
 {
+    const std::size_t used =
+        std::min(static_cast<std::size_t>(ObjectVertexCount(buffers)), buffers.firstEdgeOfLow.size());
+    std::fill(buffers.firstEdgeOfLow.begin(),
+              buffers.firstEdgeOfLow.begin() + static_cast<std::ptrdiff_t>(used), -1);
+    std::fill(buffers.chainLength.begin(), buffers.chainLength.begin() + static_cast<std::ptrdiff_t>(used),
+              0);
+    buffers.nextEdgeOfLow.clear();
+    buffers.edgeHigh.clear();
     ClearEdgeKeys(buffers.edgeKeys);
     buffers.faces.clear();
     buffers.edges.clear();

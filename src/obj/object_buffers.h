@@ -59,9 +59,11 @@ struct BorrowedRecords {
     std::vector<std::int32_t> slotOf;  // per record of the file: 1 + its place in globals, or 0
 };
 
-// The edges recorded for the current object, as keys lower << 32 | higher object-local end, in an
-// open-addressing table: a vertex shared by a fan of 100 000 faces costs no more per edge than any
-// other. Key 0 marks a free slot (an edge's ends differ, so no edge has that key).
+// Edges of hub vertices (see RecordEdge) as keys lower << 32 | higher object-local end, in an
+// open-addressing table. Key 0 marks a free slot (an edge's ends differ, so no edge has that key).
+constexpr std::uint8_t HubChainLength = 32;
+constexpr std::uint8_t HubMark = 255;
+
 struct EdgeKeySet {
     std::vector<std::uint64_t> slots; // a power of two in size, at most half full
     std::size_t count = 0;
@@ -89,7 +91,13 @@ struct ObjectBuffers {
     BorrowedRecords borrowedVertices;
     BorrowedRecords borrowedNormals;
     BorrowedRecords borrowedTexCoords;
-    EdgeKeySet edgeKeys;               // the object's edges, to record each once
+    // edges recorded once: every edge hangs in the chain of its lower object-local end, until that
+    // vertex has HubChainLength of them and becomes a hub, whose edges go to edgeKeys instead
+    std::vector<std::int32_t> firstEdgeOfLow; // per object-local vertex: an edge index, or -1
+    std::vector<std::uint8_t> chainLength;    // per object-local vertex: its chain's length, or HubMark
+    std::vector<std::int32_t> nextEdgeOfLow;  // per edge: the next edge of the same lower end, or -1
+    std::vector<std::int32_t> edgeHigh;       // per edge: its higher object-local end
+    EdgeKeySet edgeKeys;
     std::vector<Corner> cornerScratch; // one face statement's corners, reused
 };
 

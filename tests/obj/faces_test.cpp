@@ -132,10 +132,18 @@ TEST(RecordEdge, OncePerObjectInEitherDirection)
 
 TEST(RecordEdge, ManyNeighboursOfOneVertex)
 {
-    ObjectBuffers buffers = WithRecords(10, 0, 0);
-    for (int k = 2; k <= 9; ++k) RecordEdge(buffers, 1, k);
-    for (int k = 9; k >= 2; --k) RecordEdge(buffers, k, 1);
-    EXPECT_EQ(buffers.edges.size(), 8U);
+    // 8 neighbours stay in the vertex's chain; 300 make it a hub whose edges move to the hash set
+    for (const int neighbours : {8, 31, 32, 33, 300}) {
+        SCOPED_TRACE(neighbours);
+        ObjectBuffers buffers = WithRecords(neighbours + 2, 0, 0);
+        for (int k = 2; k <= neighbours + 1; ++k) RecordEdge(buffers, 1, k);
+        for (int k = neighbours + 1; k >= 2; --k) RecordEdge(buffers, k, 1);
+        for (int k = 2; k <= neighbours + 1; ++k) RecordEdge(buffers, 1, k);
+        ASSERT_EQ(buffers.edges.size(), static_cast<std::size_t>(neighbours));
+        for (int k = 0; k < neighbours; ++k) EXPECT_EQ(buffers.edges[static_cast<std::size_t>(k)].second, k + 2);
+        ResetForNextObject(buffers); // the next object starts with no chain and no hub
+        EXPECT_TRUE(buffers.edges.empty());
+    }
 }
 
 TEST(RecordEdge, CornersNamingNoRecordHaveNoEdgeAndNoMessage)
