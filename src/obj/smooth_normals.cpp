@@ -27,7 +27,8 @@ Point3 Cross(const Point3& a, const Point3& b)
 }
 double AngleBetween(const Point3& a, const Point3& b)
 {
-    return std::atan2(std::hypot(Cross(a, b).x, Cross(a, b).y, Cross(a, b).z), Dot(a, b));
+    const Point3 c = Cross(a, b);
+    return std::atan2(std::hypot(c.x, c.y, c.z), Dot(a, b));
 }
 void AddScaled(Point3& sum, const Point3& v, double w)
 {
@@ -111,9 +112,11 @@ void NumberPositions(const ObjectBuffers& buffers, PositionTable& table)
 }
 
 // Beyond this many faces at one position the exact sum per face would cost the square of them;
-// there the faces are first grouped by direction, each group within half the angle of its first.
+// there the faces are first grouped by direction, each group within a twelfth of the angle of its
+// first face, and a face takes the groups whose first face lies within the angle of its own.
 constexpr std::size_t MaxExactFaces = 512;
-constexpr std::size_t MaxGroups = 64;
+constexpr std::size_t MaxGroups = 2048;
+constexpr double GroupShare = 1.0 / 12.0;
 
 struct Incidence {
     std::uint32_t face;
@@ -130,6 +133,7 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
     const double maxAngle = maxAngleDegrees * 3.14159265358979323846 / 180.0;
     const double cosMax = std::cos(maxAngle);
     const double cosHalf = std::cos(maxAngle / 2.0);
+    const double cosGroup = std::cos(maxAngle * GroupShare);
 
     std::vector<FaceGeometry> geometry(faceCount);
     std::vector<char> needs(faceCount, 0);
@@ -194,8 +198,11 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
                 std::size_t bestGroup = 0;
                 for (; g < groupSeeds.size(); ++g) {
                     const double d = Dot(groupSeeds[g], n);
-                    if (d >= cosHalf) break;
-                    if (d > best) best = d, bestGroup = g;
+                    if (d >= cosGroup) break;
+                    if (d > best) {
+                        best = d;
+                        bestGroup = g;
+                    }
                 }
                 if (g == groupSeeds.size()) {
                     if (groupSeeds.size() < MaxGroups) {

@@ -140,7 +140,8 @@ TEST(RecordEdge, ManyNeighboursOfOneVertex)
         for (int k = neighbours + 1; k >= 2; --k) RecordEdge(buffers, k, 1);
         for (int k = 2; k <= neighbours + 1; ++k) RecordEdge(buffers, 1, k);
         ASSERT_EQ(buffers.edges.size(), static_cast<std::size_t>(neighbours));
-        for (int k = 0; k < neighbours; ++k) EXPECT_EQ(buffers.edges[static_cast<std::size_t>(k)].second, k + 2);
+        for (int k = 0; k < neighbours; ++k)
+            EXPECT_EQ(buffers.edges[static_cast<std::size_t>(k)].second, k + 2);
         ResetForNextObject(buffers); // the next object starts with no chain and no hub
         EXPECT_TRUE(buffers.edges.empty());
     }
