@@ -35,12 +35,25 @@ bool ReadSmoothOption(const std::string& argument, double& angle)
     return true;
 }
 
-bool IsFlag(const std::string& argument)
+// Sets what a flag argument asks for; false for every other argument.
+bool ApplyFlag(const std::string& argument, ConversionOptions& options)
 {
-    double angle = 0.0;
-    for (const char* flag : {"-uv", "-ct", "-q", "-tr", "-zup"})
-        if (argument == flag) return true;
-    return ReadSmoothOption(argument, angle);
+    if (argument == "-uv") {
+        options.megapov = true;
+    } else if (argument == "-ct") {
+        options.finish = true;
+    } else if (argument == "-q") {
+        options.quiet = true;
+    } else if (argument == "-tr") {
+        options.transparency = true;
+    } else if (argument == "-zup") {
+        options.zUp = true;
+    } else if (ReadSmoothOption(argument, options.smoothAngle)) {
+        options.smooth = true;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // What the whole command line asks for before anything is converted.
@@ -54,6 +67,7 @@ struct CommandLine {
 CommandLine ScanCommandLine(int argc, char** argv)
 {
     CommandLine line;
+    ConversionOptions flags; // only to tell flags from file arguments
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "-h" || argument == "--help") {
@@ -63,7 +77,7 @@ CommandLine ScanCommandLine(int argc, char** argv)
         } else if (argument == "-o") {
             if (i + 1 == argc) line.missingFolder = true;
             ++i;
-        } else if (!IsFlag(argument)) {
+        } else if (!ApplyFlag(argument, flags)) {
             ++line.files;
         }
     }
@@ -94,21 +108,9 @@ int main(int argc, char** argv)
     bool anyFailed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "-uv") {
-            options.megapov = true;
-        } else if (argument == "-ct") {
-            options.finish = true;
-        } else if (argument == "-q") {
-            options.quiet = true;
-        } else if (argument == "-tr") {
-            options.transparency = true;
-        } else if (argument == "-zup") {
-            options.zUp = true;
-        } else if (ReadSmoothOption(argument, options.smoothAngle)) {
-            options.smooth = true;
-        } else if (argument == "-o") {
+        if (argument == "-o") {
             options.outputFolder = argv[++i];
-        } else if (!ConvertArgument(argument, options, claims)) {
+        } else if (!ApplyFlag(argument, options) && !ConvertArgument(argument, options, claims)) {
             anyFailed = true;
         }
     }
