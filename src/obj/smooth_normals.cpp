@@ -92,7 +92,6 @@ void NumberPositions(const ObjectBuffers& buffers, PositionTable& table)
     while (size < 2 * static_cast<std::size_t>(vertices)) size *= 2;
     table.slots.assign(size, 0);
     table.idOfVertex.assign(static_cast<std::size_t>(vertices), 0);
-    std::vector<std::int32_t> firstVertexOfId;
     for (std::int32_t v = 0; v < vertices; ++v) {
         const Point3& p = ObjectVertex(buffers, v);
         for (std::size_t at = HashOf(p) & (size - 1);; at = (at + 1) & (size - 1)) {
@@ -129,7 +128,7 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
 {
     const std::size_t faceCount = buffers.faces.size();
     smooth.normals.clear();
-    smooth.cornerNormal.assign(3 * faceCount, -1);
+    smooth.cornerNormal.clear();
     const double maxAngle = maxAngleDegrees * 3.14159265358979323846 / 180.0;
     const double cosMax = std::cos(maxAngle);
     const double cosHalf = std::cos(maxAngle / 2.0);
@@ -137,6 +136,7 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
 
     std::vector<FaceGeometry> geometry(faceCount);
     std::vector<char> needs(faceCount, 0);
+    bool anyNeeds = false;
     for (std::size_t f = 0; f < faceCount; ++f) {
         const Face& face = buffers.faces[f];
         bool valid = true;
@@ -145,7 +145,11 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
         const bool flat = f < buffers.flatFaces.size() && buffers.flatFaces[f] != 0;
         geometry[f] = GeometryOf(buffers, face, flat);
         needs[f] = geometry[f].contributes && !HasAllNormals(face);
+        anyNeeds = anyNeeds || needs[f];
     }
+    // an object whose faces all bring their normals (most exports) costs no more than this pass
+    if (!anyNeeds) return;
+    smooth.cornerNormal.assign(3 * faceCount, -1);
     PositionTable positions;
     NumberPositions(buffers, positions);
     // the corners at each position, grouped by one counting pass
@@ -171,13 +175,13 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
     for (std::size_t p = 0; p + 1 < start.size(); ++p) {
         const Incidence* first = corners.data() + start[p];
         const Incidence* last = corners.data() + start[p + 1];
-        bool anyNeeds = false;
+        bool positionNeeds = false;
         Point3 total{};
         for (const Incidence* c = first; c != last; ++c) {
-            anyNeeds = anyNeeds || needs[c->face];
+            positionNeeds = positionNeeds || needs[c->face];
             AddScaled(total, geometry[c->face].normal, geometry[c->face].angles[c->corner]);
         }
-        if (!anyNeeds) continue;
+        if (!positionNeeds) continue;
         // when every normal lies within half the angle of their mean, each face takes them all
         Point3 mean = total;
         bool together = Normalise(mean);
@@ -243,8 +247,7 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
     for (std::size_t f = 0; f < faceCount; ++f) {
         if (!needs[f]) continue;
         std::int32_t* slot = &smooth.cornerNormal[3 * f];
-        bool flat = false;
-        for (int k = 0; k < 3; ++k) flat = flat || slot[k] < 0;
+        const bool flat = slot[0] < 0 || slot[1] < 0 || slot[2] < 0;
         bool ownEverywhere = !flat;
         for (int k = 0; k < 3 && ownEverywhere; ++k)
             ownEverywhere =
