@@ -1,6 +1,5 @@
 #include "output/mesh2.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -42,19 +41,6 @@ struct WrittenFaces {
     std::vector<std::int32_t> materials;
 };
 
-// A material outside the table is taken as material 0, as in the POV-Ray 3 dialect.
-std::int32_t MaterialOf(const Face& face, const MaterialTable& table)
-{
-    const auto count = static_cast<std::int32_t>(table.entries.size());
-    return face.material >= 0 && face.material < count ? face.material : 0;
-}
-
-std::int64_t TexturePlace(const WrittenFaces& written, std::int32_t material)
-{
-    const auto at = std::lower_bound(written.materials.begin(), written.materials.end(), material);
-    return at - written.materials.begin();
-}
-
 WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& table,
                          const SmoothNormals& smooth, const std::string& name)
 {
@@ -69,16 +55,12 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
         written.faces.push_back(static_cast<std::uint32_t>(f));
         written.withNormals += HasAllNormals(face) || HasSmoothNormals(smooth, f);
         written.withTexCoords += HasAllTexCoords(face);
-        // faces come in runs of one material: only a change of material adds an entry
-        const std::int32_t material = MaterialOf(face, table);
-        if (!table.entries.empty() && (written.materials.empty() || written.materials.back() != material))
-            written.materials.push_back(material);
+        if (!table.entries.empty())
+            NoteMaterial(written.materials, WrittenMaterial(face, table.entries.size()));
     }
     ReportLeftOutFaces(name, leftOut);
     // listing the whole table in every object would write objects x materials entries
-    std::sort(written.materials.begin(), written.materials.end());
-    written.materials.erase(std::unique(written.materials.begin(), written.materials.end()),
-                            written.materials.end());
+    SettleMaterials(written.materials);
     return written;
 }
 
@@ -154,8 +136,10 @@ void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const M
                           LocalVertex(buffers, face.corners[1].vertex),
                           LocalVertex(buffers, face.corners[2].vertex));
         out += ", ";
-        AppendInt(out,
-                  table.entries.empty() ? face.material : TexturePlace(written, MaterialOf(face, table)));
+        const std::int32_t material = WrittenMaterial(face, table.entries.size());
+        AppendInt(out, table.entries.empty()
+                           ? face.material
+                           : static_cast<std::int64_t>(PlaceOfMaterial(written.materials, material)));
         FlushIfFull(include);
     }
     out += "\n    }\n";

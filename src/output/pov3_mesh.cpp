@@ -1,6 +1,5 @@
 #include "output/pov3_mesh.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,14 +8,6 @@
 #include "output/written_faces.h"
 
 namespace {
-// The mesh a face goes into: a material outside the table is taken as material 0. There is always
-// at least one slot, so that faces of a file without materials still have a mesh.
-std::size_t MaterialSlot(const Face& face, std::size_t materials)
-{
-    const auto m = static_cast<std::size_t>(face.material);
-    return face.material >= 0 && m < materials ? m : 0;
-}
-
 // Every record's "<x, y, z>" text, formatted once per object however many faces use it, with
 // the coordinates that POV-Ray reads back from it.
 struct VectorTexts {
@@ -114,37 +105,26 @@ struct MaterialGroups {
     int meshes = 0; // groups that are not empty
 };
 
-// The materials that the object's faces use, in table order, and each face's place among them:
-// the work per object follows its faces, never the size of the whole table.
+// The materials that the object's faces use, in table order (a file without materials has one
+// slot all the same): the work per object follows its faces, never the size of the whole table.
 struct UsedMaterials {
-    std::vector<std::size_t> materials;
-    std::vector<std::uint32_t> placeOfFace;
+    std::vector<std::int32_t> materials;
+    std::size_t tableSize = 1;
 };
 
 UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableSize, bool notes)
 {
     UsedMaterials used;
-    for (const Face& face : buffers.faces) {
-        // faces come in runs of one material: only a change of material adds an entry
-        const std::size_t m = MaterialSlot(face, tableSize);
-        if (used.materials.empty() || used.materials.back() != m) used.materials.push_back(m);
-    }
-    std::sort(used.materials.begin(), used.materials.end());
-    used.materials.erase(std::unique(used.materials.begin(), used.materials.end()), used.materials.end());
-    used.placeOfFace.reserve(buffers.faces.size());
-    std::size_t lastMaterial = 0;
-    std::uint32_t lastPlace = 0;
-    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
-        const std::size_t m = MaterialSlot(buffers.faces[f], tableSize);
-        if (f == 0 || m != lastMaterial) {
-            lastMaterial = m;
-            lastPlace = static_cast<std::uint32_t>(
-                std::lower_bound(used.materials.begin(), used.materials.end(), m) - used.materials.begin());
-        }
-        used.placeOfFace.push_back(lastPlace);
-    }
+    used.tableSize = tableSize;
+    for (const Face& face : buffers.faces) NoteMaterial(used.materials, WrittenMaterial(face, tableSize));
+    SettleMaterials(used.materials);
     if (notes) std::fprintf(stderr, "Textures used: %d\n", static_cast<int>(used.materials.size()));
     return used;
+}
+
+std::size_t PlaceOfFace(const UsedMaterials& used, const Face& face)
+{
+    return PlaceOfMaterial(used.materials, WrittenMaterial(face, used.tableSize));
 }
 
 MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& vertices,
@@ -163,7 +143,7 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
             continue;
         }
         valid[f] = 1;
-        const std::size_t m = used.placeOfFace[f];
+        const std::size_t m = PlaceOfFace(used, face);
         ++groups.start[m + 1];
         if (hasProper[m]) continue;
         const auto corner = [&](int k) -> const Point3& {
@@ -180,8 +160,9 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
     groups.faces.resize(static_cast<std::size_t>(groups.start.back()));
     std::vector<std::int64_t> fill(groups.start.begin(), groups.start.end() - 1);
     for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
-        const std::size_t m = used.placeOfFace[f];
-        if (!valid[f] || !hasProper[m]) continue;
+        if (!valid[f]) continue;
+        const std::size_t m = PlaceOfFace(used, buffers.faces[f]);
+        if (!hasProper[m]) continue;
         groups.faces[static_cast<std::size_t>(fill[m]++)] = static_cast<std::uint32_t>(f);
     }
     return groups;
@@ -216,7 +197,7 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
     const bool inUnion = groups.meshes > 1;
     if (inUnion) out += "union {\n";
     for (std::size_t place = 0; place < used.materials.size(); ++place) {
-        const std::size_t m = used.materials[place];
+        const auto m = static_cast<std::size_t>(used.materials[place]);
         if (groups.start[place] == groups.start[place + 1]) continue;
         out += inUnion ? "    mesh {\n" : "mesh {\n";
         for (std::int64_t k = groups.start[place]; k < groups.start[place + 1]; ++k) {

@@ -1,5 +1,6 @@
 #include "output/written_faces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,4 +27,25 @@ bool IsDegenerate(const Point3& p1, const Point3& p2, const Point3& p3)
     const double cy = az * bx - ax * bz;
     const double cz = ax * by - ay * bx;
     return std::sqrt(cx * cx + cy * cy + cz * cz) == 0.0;
+}
+
+std::int32_t WrittenMaterial(const Face& face, std::size_t tableSize)
+{
+    return face.material >= 0 && static_cast<std::size_t>(face.material) < tableSize ? face.material : 0;
+}
+
+void NoteMaterial(std::vector<std::int32_t>& used, std::int32_t material)
+{
+    if (used.empty() || used.back() != material) used.push_back(material);
+}
+
+void SettleMaterials(std::vector<std::int32_t>& used)
+{
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+}
+
+std::size_t PlaceOfMaterial(const std::vector<std::int32_t>& used, std::int32_t material)
+{
+    return static_cast<std::size_t>(std::lower_bound(used.begin(), used.end(), material) - used.begin());
 }

@@ -11,6 +11,14 @@
 bool HasValidVertices(const ObjectBuffers& buffers, const Face& face);
 // Prints the one line on standard error for an object some of whose faces could not be written.
 void ReportLeftOutFaces(const std::string& name, std::int64_t leftOut);
+// The material a face is written with: one outside a table of tableSize entries is material 0.
+std::int32_t WrittenMaterial(const Face& face, std::size_t tableSize);
+// Collects the distinct materials of an object's faces in table order: note each face's material
+// (faces come in runs of one material, so only a change adds an entry), then settle the list.
+void NoteMaterial(std::vector<std::int32_t>& used, std::int32_t material);
+void SettleMaterials(std::vector<std::int32_t>& used);
+// The place of material in a settled list, which holds it.
+std::size_t PlaceOfMaterial(const std::vector<std::int32_t>& used, std::int32_t material);
 // POV-Ray drops a triangle whose edge cross product is exactly zero, and refuses a mesh left
 // with none; the test is made on the coordinates as POV-Ray reads them.
 bool IsDegenerate(const Point3& p1, const Point3& p2, const Point3& p3);
