@@ -87,9 +87,7 @@ void ReportImageFiles(const MaterialTable& table)
     }
 }
 
-namespace {
-// The name as POV-Ray reads it from the texture include, where a backslash is written as '/'.
-std::string PathAsWritten(const std::string& fileName)
+std::string PovPath(const std::string& fileName)
 {
     std::string path = fileName;
     for (char& c : path)
@@ -97,6 +95,7 @@ std::string PathAsWritten(const std::string& fileName)
     return path;
 }
 
+namespace {
 bool IsRegularFile(const std::filesystem::path& path)
 {
     std::error_code error;
@@ -109,7 +108,7 @@ void ReportMissingImages(const MaterialTable& table, const std::string& objFolde
     ImageNameList files;
     for (const Material& m : table.entries)
         for (const std::string* map : {&m.mapKd, &m.mapBump})
-            if (!map->empty()) AddImageName(files, PathAsWritten(SplitImageName(*map).fileName));
+            if (!map->empty()) AddImageName(files, PovPath(SplitImageName(*map).fileName));
     for (const std::string& file : files.names) {
         if (IsRegularFile(file)) continue;
         if (!objFolder.empty() && file.front() != '/' &&

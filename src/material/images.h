@@ -29,6 +29,9 @@ bool IsPovImageType(std::string_view ext);
 std::string PovImageKeyword(std::string_view ext);
 // Splits a map name at its last dot and tells whether POV-Ray reads it as it is.
 ImageMap SplitImageName(const std::string& mapName);
+// fileName as the texture include gives it to POV-Ray: a backslash, which POV-Ray takes literally
+// (a trailing one would swallow the closing quote), as '/', the separator that works everywhere.
+std::string PovPath(const std::string& fileName);
 // Appends name unless it is empty or listed already.
 void AddImageName(ImageNameList& list, const std::string& name);
 // Prints one line of advice on standard output for every distinct map name of the table.

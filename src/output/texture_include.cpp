@@ -5,21 +5,6 @@
 #include "output/text_out.h"
 
 namespace {
-// Inside a POV-Ray string a '"' would end the literal, and a backslash is taken literally (a
-// trailing one swallows the closing quote); forward slashes work as separators everywhere.
-void AppendPovString(std::string& out, std::string_view text)
-{
-    for (const char c : text) {
-        if (c == '"') {
-            out += "\\\"";
-        } else if (c == '\\') {
-            out += '/';
-        } else {
-            out += c;
-        }
-    }
-}
-
 void AppendTriple(std::string& out, const Point3& p)
 {
     AppendFixed(out, p.x, 8, 5);
@@ -48,7 +33,7 @@ void AppendMapLine(std::string& out, const char* head, const ImageMap& map, doub
     out += head;
     out += map.keyword;
     out += " \"";
-    AppendPovString(out, map.fileName);
+    AppendPovFileName(out, PovPath(map.fileName));
     if (transmit > 0.0) {
         out += "\" transmit all ";
         AppendFixed(out, transmit, 8, 5);
