@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -57,8 +58,24 @@ void WriteWhole(const std::filesystem::path& path, const std::string& text)
     out << text;
 }
 
-namespace {
-std::string Quote(const std::string& text)
+std::vector<std::string> FilesIn(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Repeated(const std::string& text, int times)
+{
+    std::string out;
+    out.reserve(text.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+std::string ShellQuoted(const std::string& text)
 {
     std::string quoted = "'";
     for (const char c : text) {
@@ -69,14 +86,14 @@ std::string Quote(const std::string& text)
     }
     return quoted + "'";
 }
-} // namespace
 
 RunResult RunShell(const std::filesystem::path& dir, const std::string& command)
 {
     const std::filesystem::path outFile = dir / ".run_stdout";
     const std::filesystem::path errFile = dir / ".run_stderr";
-    const std::string full = "cd " + Quote(dir.string()) + " && (" + command + ") >" +
-                             Quote(outFile.string()) + " 2>" + Quote(errFile.string()) + " </dev/null";
+    const std::string full = "cd " + ShellQuoted(dir.string()) + " && (" + command + ") >" +
+                             ShellQuoted(outFile.string()) + " 2>" + ShellQuoted(errFile.string()) +
+                             " </dev/null";
     const int status = std::system(full.c_str());
     RunResult result;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -89,10 +106,10 @@ RunResult RunShell(const std::filesystem::path& dir, const std::string& command)
 
 RunResult RunMeshferry(const std::filesystem::path& dir, const std::vector<std::string>& arguments)
 {
-    std::string command = Quote(BinaryPath.string());
+    std::string command = ShellQuoted(BinaryPath.string());
     for (const std::string& argument : arguments) {
         command += ' ';
-        command += Quote(argument);
+        command += ShellQuoted(argument);
     }
     return RunShell(dir, command);
 }
@@ -111,8 +128,9 @@ bool HaveRenderTools()
 RunResult RenderWithPovray(const std::filesystem::path& dir, const std::string& scene,
                            const std::string& image, int width, int height)
 {
-    return RunShell(dir, "timeout -k 10 300 povray " + Quote("+I" + scene) + " " + Quote("+O" + image) +
-                             " +W" + std::to_string(width) + " +H" + std::to_string(height) + " -D +FN");
+    return RunShell(dir, "timeout -k 10 300 povray " + ShellQuoted("+I" + scene) + " " +
+                             ShellQuoted("+O" + image) + " +W" + std::to_string(width) + " +H" +
+                             std::to_string(height) + " -D +FN");
 }
 
 std::string Tail(const std::string& text, std::size_t count)

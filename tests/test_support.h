@@ -23,6 +23,17 @@ class TempFolderTest : public ::testing::Test {
     std::filesystem::path dir;
 };
 std::string ReadWhole(const std::filesystem::path& path);
+// The names of the entries of dir, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path& dir);
+// text, times times over.
+std::string Repeated(const std::string& text, int times);
+// True when text holds part.
+inline bool Holds(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+// text quoted for the shell.
+std::string ShellQuoted(const std::string& text);
 void WriteWhole(const std::filesystem::path& path, const std::string& text);
 
 struct RunResult {

@@ -19,14 +19,6 @@ struct BadInput {
     bool render = true; // POV-Ray must also parse and render the scene
 };
 
-std::string Repeat(const std::string& text, int times)
-{
-    std::string out;
-    out.reserve(text.size() * static_cast<std::size_t>(times));
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
-
 const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
 
 void PrintTo(const BadInput& c, std::ostream* out)
@@ -208,7 +200,7 @@ const BadInput Cases[] = {
      0, "", "Dummy texture 'a' (0)", true},
     {"ThreeHundredGroupsOfOneName",
      [](EndToEnd&, const std::filesystem::path& dir) {
-         WriteWhole(dir / "x.obj", Repeat(Triangle + "g p\nf -3 -2 -1\n", 300));
+         WriteWhole(dir / "x.obj", Repeated(Triangle + "g p\nf -3 -2 -1\n", 300));
      },
      0, "", "Printing object p" /* the first */, true},
     {"ObjPathThatIsADirectory",
@@ -241,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInputs, ::testing::ValuesIn(Cases),
 
 TEST_F(EndToEnd, ManyEqualGroupNamesStayValidAndUnique)
 {
-    Write("x.obj", Repeat(Triangle + "g p\nf -3 -2 -1\n", 300));
+    Write("x.obj", Repeated(Triangle + "g p\nf -3 -2 -1\n", 300));
     Run({"x.obj"});
     const std::vector<std::string> names = UnionNames(Read("x.inc"));
     ASSERT_EQ(names.size(), 300U);

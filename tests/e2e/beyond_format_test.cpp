@@ -75,10 +75,6 @@ double AngleFromRadial(const Vec& p, const Vec& n)
     return std::acos(std::min(1.0, dot / std::hypot(r.x, r.y, r.z) / std::hypot(n.x, n.y, n.z))) * 180 / Pi;
 }
 
-bool Holds(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 } // namespace
 
 TEST_F(EndToEnd, SmoothNormalsMakeASphereSmoothAndKeepACubeSharp)

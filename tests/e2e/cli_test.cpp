@@ -86,25 +86,6 @@ TEST_F(EndToEnd, UncreatableMeshIncludeLeavesOnlyAnEmptyTextureInclude)
     EXPECT_FALSE(Exists("m.pov"));
 }
 
-namespace {
-std::string Repeated(const std::string& text, int times)
-{
-    std::string out;
-    for (int k = 0; k < times; ++k) out += text;
-    return out;
-}
-
-// The files in dir, by name.
-std::vector<std::string> FilesIn(const std::filesystem::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-} // namespace
-
 TEST_F(EndToEnd, WriteErrorOnAFullDiskIsReportedAndLeavesNoHalfFile)
 {
     // A file size limit plays the full disk: each model makes one output far larger than the

@@ -7,11 +7,6 @@
 namespace {
 const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
 
-bool Holds(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // The options that --help lists: the words of its option lines that start with "-".
 std::set<std::string> ListedOptions(const std::string& usage)
 {

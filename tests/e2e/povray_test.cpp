@@ -25,13 +25,6 @@ std::set<std::pair<std::string, std::string>> ReferencedImages(const std::string
     return images;
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 std::vector<std::string> ModelsIn(const std::filesystem::path& dir)
 {
     std::vector<std::string> models;
@@ -131,7 +124,8 @@ TEST_P(PovrayRenders, EveryConvertedSceneParsesAndRenders)
         const std::string base = model.substr(0, model.size() - 4);
         for (const auto& [format, image] : ReferencedImages(Read(base + "t.inc"))) {
             if (image.empty() || image.front() == '/' || Exists(image)) continue;
-            const RunResult made = RunShell(dir, "convert -size 2x2 xc:gray " + Quoted(format + ":" + image));
+            const RunResult made =
+                RunShell(dir, "convert -size 2x2 xc:gray " + ShellQuoted(format + ":" + image));
             ASSERT_EQ(made.exitStatus, 0) << image << made.err;
         }
         // POV-Ray's command line cannot take a blank in a file name; the scene itself can

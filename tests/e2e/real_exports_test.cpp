@@ -8,10 +8,6 @@
 namespace {
 const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
 
-bool Declares(const std::string& text, const std::string& what)
-{
-    return text.find(what) != std::string::npos;
-}
 } // namespace
 
 TEST_F(EndToEnd, IndentedAndPaddedStatementsOfAThreeDsMaxExport)
@@ -23,9 +19,9 @@ TEST_F(EndToEnd, IndentedAndPaddedStatementsOfAThreeDsMaxExport)
                      "\tbump -bm 0.5 bumps.png\n");
     const RunResult run = Run({"-uv", "max.obj"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_FALSE(Declares(run.err, "Dummy texture")) << run.err;
+    EXPECT_FALSE(Holds(run.err, "Dummy texture")) << run.err;
     const std::string inc = Read("max.inc");
-    EXPECT_TRUE(Declares(inc, "\n#declare crate =\nmesh2 {\n    vertex_vectors {\n        3,")) << inc;
+    EXPECT_TRUE(Holds(inc, "\n#declare crate =\nmesh2 {\n    vertex_vectors {\n        3,")) << inc;
     // the line of white space only ends the face run: its face makes an object of its own
     EXPECT_EQ(UnionNames(inc), (std::vector<std::string>{"crate", "object_2"}));
     EXPECT_EQ(Read("maxt.inc"), "#declare skin_texture =\ntexture {\n"
@@ -59,9 +55,9 @@ TEST_F(EndToEnd, LibrariesOnOneLineOrWithBlanksInTheName)
         Write("m.obj", obj);
         const RunResult run = Run({"m.obj"});
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_FALSE(Declares(run.err, "Dummy texture")) << run.err;
-        EXPECT_TRUE(Declares(run.err, c.err)) << run.err;
-        EXPECT_EQ(Declares(run.err, "not found"), *c.err != '\0') << run.err;
+        EXPECT_FALSE(Holds(run.err, "Dummy texture")) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.err)) << run.err;
+        EXPECT_EQ(Holds(run.err, "not found"), *c.err != '\0') << run.err;
         for (const std::string& library : c.libraries) std::filesystem::remove(dir / library);
     }
 }
@@ -74,18 +70,18 @@ TEST_F(EndToEnd, LibraryAndImagesBesideTheObjFileConvertedFromAnotherFolder)
     Write("models/oak.png", "");
     const RunResult run = Run({"-uv", "models/chair.obj"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_FALSE(Declares(run.err, "Dummy texture")) << run.err;
-    EXPECT_TRUE(Declares(Read("models/chairt.inc"), "image_map { png \"oak.png\" }"));
-    EXPECT_TRUE(Declares(
-        run.out, "Make sure oak.png is in your POV path!\nMake sure grain.png is in your POV path!\n"));
+    EXPECT_FALSE(Holds(run.err, "Dummy texture")) << run.err;
+    EXPECT_TRUE(Holds(Read("models/chairt.inc"), "image_map { png \"oak.png\" }"));
+    EXPECT_TRUE(
+        Holds(run.out, "Make sure oak.png is in your POV path!\nMake sure grain.png is in your POV path!\n"));
     // one line per library and per image found nowhere, the image lines right after the advice
     const std::string missing = "Material library 'nothere.mtl' not found\n";
-    EXPECT_TRUE(Declares(run.err, missing)) << run.err;
+    EXPECT_TRUE(Holds(run.err, missing)) << run.err;
     EXPECT_EQ(run.err.find(missing), run.err.rfind(missing));
     const std::string tail = "Image file 'grain.png' not found: POV-Ray will stop on it\n";
     ASSERT_GE(run.err.size(), tail.size());
     EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
-    EXPECT_FALSE(Declares(run.err, "'oak.png' not found"));
+    EXPECT_FALSE(Holds(run.err, "'oak.png' not found"));
 }
 
 TEST_F(EndToEnd, UpperCaseObjExtensionIsReadAsGiven)
@@ -93,7 +89,7 @@ TEST_F(EndToEnd, UpperCaseObjExtensionIsReadAsGiven)
     Write("MODEL.OBJ", Triangle + "f 1 2 3\n");
     RunResult run = Run({"MODEL.OBJ"});
     EXPECT_EQ(run.exitStatus, 0) << run.out;
-    EXPECT_TRUE(Declares(Read("MODEL.inc"), "triangle {"));
+    EXPECT_TRUE(Holds(Read("MODEL.inc"), "triangle {"));
     EXPECT_TRUE(Exists("MODELt.inc") && Exists("MODELu.udo") && Exists("MODEL.pov"));
     // where the lower-case name exists as well, it is the one read, as before
     Write("MODEL.obj", Triangle + "f 1 2 3\nf 1 3 2\n");
@@ -103,7 +99,7 @@ TEST_F(EndToEnd, UpperCaseObjExtensionIsReadAsGiven)
     Write("notes.txt", Triangle + "f 1 2 3\n");
     run = Run({"notes.txt"});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_TRUE(Declares(run.out, "Sorry... Can't read 'notes.txt.obj'"));
+    EXPECT_TRUE(Holds(run.out, "Sorry... Can't read 'notes.txt.obj'"));
 }
 
 TEST_F(EndToEnd, JpegTextureRendersUnderUv)
@@ -112,9 +108,9 @@ TEST_F(EndToEnd, JpegTextureRendersUnderUv)
     Write("j.mtl", "newmtl skin\nmap_Kd Skin Tex.JPG\n");
     const RunResult run = Run({"-uv", "j.obj"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_TRUE(Declares(Read("jt.inc"), "image_map { jpeg \"Skin Tex.JPG\" }"));
-    EXPECT_TRUE(Declares(run.out, "Make sure Skin Tex.JPG is in your POV path!\n"));
-    EXPECT_TRUE(Declares(run.err, "Image file 'Skin Tex.JPG' not found: POV-Ray will stop on it\n"));
+    EXPECT_TRUE(Holds(Read("jt.inc"), "image_map { jpeg \"Skin Tex.JPG\" }"));
+    EXPECT_TRUE(Holds(run.out, "Make sure Skin Tex.JPG is in your POV path!\n"));
+    EXPECT_TRUE(Holds(run.err, "Image file 'Skin Tex.JPG' not found: POV-Ray will stop on it\n"));
     if (!HaveRenderTools()) {
         if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
         GTEST_SKIP() << "povray or convert not on PATH";

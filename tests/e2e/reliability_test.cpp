@@ -6,27 +6,6 @@
 namespace {
 const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
 
-std::vector<std::string> FilesIn(const std::filesystem::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool Holds(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-// The shell's quoting of text.
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 } // namespace
 
 TEST_F(EndToEnd, BaseNamesWithControlBytesAreRefused)
@@ -138,7 +117,7 @@ TEST_F(EndToEnd, ClosedPipeAndClosedStreamsCostNoOutput)
     }
     Write("p.obj", obj);
     Write("p.mtl", mtl);
-    const std::string binary = Quoted(BinaryPath.string());
+    const std::string binary = ShellQuoted(BinaryPath.string());
     // standard output a pipe that its reader closes at once: every file is still written whole
     RunShell(dir, "{ " + binary + " -uv p.obj 2>/dev/null; echo $? > status; } | head -c1");
     EXPECT_EQ(Read("status"), "1\n");
@@ -162,7 +141,7 @@ TEST_F(EndToEnd, OutOfMemoryFailsOneArgumentAndTheNextGoesOn)
     Write("big.obj", Triangle + face + "\n");
     Write("small.obj", Triangle + "f 1 2 3\n");
     const RunResult run =
-        RunShell(dir, "ulimit -v 150000 && exec " + Quoted(BinaryPath.string()) + " big.obj small.obj");
+        RunShell(dir, "ulimit -v 150000 && exec " + ShellQuoted(BinaryPath.string()) + " big.obj small.obj");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_TRUE(Holds(run.out, "Sorry... Out of memory converting 'big'\n")) << run.out;
     EXPECT_TRUE(Holds(Read("small.inc"), "triangle {"));
@@ -222,7 +201,7 @@ TEST_F(EndToEnd, GrowthStaysLinear)
         SCOPED_TRACE(c.name);
         Write("g.obj", c.obj);
         Write("m.mtl", c.mtl);
-        std::string command = "timeout 60 " + Quoted(BinaryPath.string());
+        std::string command = "timeout 60 " + ShellQuoted(BinaryPath.string());
         for (const std::string& argument : c.arguments) command += " " + argument;
         const RunResult run = RunShell(dir, command);
         ASSERT_EQ(run.exitStatus, 0);

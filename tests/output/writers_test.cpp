@@ -205,8 +205,7 @@ TEST(WriteMesh2Object, ListsWrapAndLeaveTheirEmptyLines)
 
 TEST(WriteMesh2Object, TextureListHoldsTheMaterialsUsedInTableOrder)
 {
-    Model model = Square(0);
-    for (int m = 0; m < 6; ++m) AppendMaterial(model.table, "m" + std::to_string(m));
+    Model model = Square(6);
     Add(model, "f", "1 2 3", 4);
     Add(model, "f", "1 3 4", 1);
     Add(model, "f", "2 3 4", 4);
@@ -222,8 +221,7 @@ TEST(WriteMesh2Object, TextureListHoldsTheMaterialsUsedInTableOrder)
 
 TEST(WritePov3Object, MeshesInTableOrderOfTheMaterialsUsed)
 {
-    Model model = Square(0);
-    for (int m = 0; m < 1000; ++m) AppendMaterial(model.table, "m" + std::to_string(m));
+    Model model = Square(1000);
     Add(model, "f", "1 2 3", 700);
     Add(model, "f", "1 3 4", 3);
     Add(model, "f", "2 3 4", 700);
