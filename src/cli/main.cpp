@@ -2,6 +2,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -56,11 +57,31 @@ bool ApplyFlag(const std::string& argument, ConversionOptions& options)
     return true;
 }
 
+// The N of -j N: a whole number of threads from 1 to MaxThreads; false for any other word.
+constexpr int MaxThreads = 1024;
+bool ReadThreadCount(const char* text, int& threads)
+{
+    const char* last = text + std::strlen(text);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text, last, value);
+    if (error != std::errc{} || end != last || end == text || value < 1 || value > MaxThreads) return false;
+    threads = value;
+    return true;
+}
+
+// The default of -j: every core that is online.
+int OnlineCores()
+{
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return cores < 1 ? 1 : cores > MaxThreads ? MaxThreads : static_cast<int>(cores);
+}
+
 // What the whole command line asks for before anything is converted.
 struct CommandLine {
     bool help = false;
     bool version = false;
     bool missingFolder = false; // -o as the last argument
+    bool badThreads = false;    // -j without a number of threads
     int files = 0;
 };
 
@@ -76,6 +97,10 @@ CommandLine ScanCommandLine(int argc, char** argv)
             line.version = true;
         } else if (argument == "-o") {
             if (i + 1 == argc) line.missingFolder = true;
+            ++i;
+        } else if (argument == "-j") {
+            int threads = 1;
+            if (i + 1 == argc || !ReadThreadCount(argv[i + 1], threads)) line.badThreads = true;
             ++i;
         } else if (!ApplyFlag(argument, flags)) {
             ++line.files;
@@ -99,17 +124,20 @@ int main(int argc, char** argv)
         PrintVersion();
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (line.files == 0 || line.missingFolder) {
+    if (line.files == 0 || line.missingFolder || line.badThreads) {
         PrintUsage(stderr);
         return 2;
     }
     ConversionOptions options;
+    options.threads = OnlineCores();
     OutputClaims claims;
     bool anyFailed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "-o") {
             options.outputFolder = argv[++i];
+        } else if (argument == "-j") {
+            ReadThreadCount(argv[++i], options.threads);
         } else if (!ApplyFlag(argument, options) && !ConvertArgument(argument, options, claims)) {
             anyFailed = true;
         }

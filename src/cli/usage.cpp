@@ -13,6 +13,8 @@ void PrintUsage(std::FILE* stream)
                "  -tr         transparency from the materials' d and Tr\n"
                "  -zup        the model was made with z up: the scene stands it upright\n"
                "  -o DIR      write the outputs of the later file arguments into DIR (made if missing)\n"
+               "  -j N        convert each file with N threads (1 to 1024; default: every online core);\n"
+               "              the outputs are the same for every N\n"
                "  -h, --help  print this text and exit\n"
                "  --version   print the version and exit\n"
                "\n"

@@ -1,5 +1,6 @@
 #include "convert/convert_file.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -41,25 +42,64 @@ void PrintBanner(const std::string& base, const std::string& objName, const Conv
 
 void WriteObject(ConversionState& state, const std::string& name)
 {
+    Workers& workers = state.pool->workers;
+    // the edges, which only the UDO file needs, are found while the rest is made
+    std::atomic<bool> edgesFound{false};
+    RunUrgent(
+        workers, [&state] { RecordFaceEdges(state.buffers, 0); }, edgesFound);
+    const TaskGuard edgeGuard{workers, edgesFound};
+    OrderedText udoText(state.udo, workers);
+    const TextGuard udoGuard{udoText};
+    if (state.udo.file != nullptr) AppendUdoVertices(udoText, name, state.buffers);
     if (state.options.smooth) ComputeSmoothNormals(state.buffers, state.options.smoothAngle, state.smooth);
     if (state.options.megapov) {
-        WriteMesh2Object(state.include, name, state.buffers, state.table, state.smooth);
+        WriteMesh2Object(state.include, name, state.buffers, state.table, state.smooth, &workers);
     } else {
-        WritePov3Object(state.include, name, state.buffers, state.table, !state.options.quiet, state.smooth);
+        WritePov3Object(state.include, name, state.buffers, state.table, !state.options.quiet, state.smooth,
+                        &workers);
     }
-    if (state.udo.file != nullptr) WriteUdoObject(state.udo, name, state.buffers);
+    WaitFor(workers, edgesFound);
+    ThrowIfTaskFailed(workers);
+    if (state.udo.file != nullptr) AppendUdoEdges(udoText, name, state.buffers);
+    FinishText(udoText);
 }
 
-void ReportProgress(ConversionState& state)
+float ProgressFigure(const ConversionState& state, std::int64_t offset)
 {
-    const double position = static_cast<double>(state.objFile.offset);
+    const double position = static_cast<double>(offset);
     // a pipe has no size: count it as read through
-    const auto figure = static_cast<float>(
-        state.fileSize > 0 ? position * 100.0 / static_cast<double>(state.fileSize) : 100.0);
+    return static_cast<float>(state.fileSize > 0 ? position * 100.0 / static_cast<double>(state.fileSize)
+                                                 : 100.0);
+}
+
+// The figure only grows with the offset: the first offset at which it reaches the threshold is
+// found once per threshold, so that most lines cost one comparison.
+std::int64_t FirstProgressOffset(const ConversionState& state)
+{
+    if (state.fileSize <= 0) return 0;
+    std::int64_t low = 0;
+    std::int64_t high = state.fileSize * 2 + 1;
+    if (ProgressFigure(state, high) < state.progressThreshold) return INT64_MAX;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (ProgressFigure(state, middle) >= state.progressThreshold) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+
+void ReportProgress(ConversionState& state, std::int64_t offset)
+{
+    if (offset < state.progressOffset) return;
+    const float figure = ProgressFigure(state, offset);
     if (figure >= state.progressThreshold) {
         if (!state.options.quiet)
             std::fprintf(stderr, "Reading %4.0f%% Complete\r", static_cast<double>(figure));
         state.progressThreshold += 1.0f;
+        state.progressOffset = FirstProgressOffset(state);
     }
 }
 
@@ -87,21 +127,6 @@ void WriteTextureFile(ConversionState& state)
     if (!CloseOutput(state.textures)) state.failed = true;
 }
 
-void HandleObjLine(ConversionState& state, std::string_view line);
-
-void ReadObjFile(ConversionState& state)
-{
-    std::string_view line;
-    while (ReadLine(state.objFile, line)) {
-        StripLineEnd(line);
-        HandleObjLine(state, line);
-    }
-    if (state.objFile.readFailed) {
-        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.objName).c_str());
-        state.failed = true;
-    }
-}
-
 // Writes the object that a statement outside a face run has just ended, and moves to the next.
 void FinishObject(ConversionState& state)
 {
@@ -113,47 +138,121 @@ void FinishObject(ConversionState& state)
     state.inFaces = false;
 }
 
-// Handles one line of the OBJ file (line end already cut): object boundary, then the statement.
-void HandleObjLine(ConversionState& state, std::string_view line)
+// Handles the scanned statements of one block in file order: object boundaries, then each
+// statement against what the statements before it left.
+void HandleBlock(ConversionState& state, const ScannedBlock& block)
 {
-    std::string_view keyword;
-    std::string_view rest;
-    // an indented line is the same statement; a line of white space only has the empty keyword
-    SplitStatement(TrimLeadingSpace(line), keyword, rest);
-    ReportProgress(state);
-    if (state.inFaces && keyword != "f" && keyword != "usemtl") FinishObject(state);
-    if (!keyword.empty() && keyword.front() == '#') {
-        WriteCommentCopy(state.include, rest);
-    } else if (keyword == "mtllib") {
-        ReadMaterialLibraries(rest, state.objFolder, state.table);
-    } else if (keyword == "v") {
-        AddVertex(state.buffers, rest, state.bounds);
-    } else if (keyword == "vt") {
-        AddTexCoord(state.buffers, rest);
-    } else if (keyword == "vn") {
-        AddNormal(state.buffers, rest);
-    } else if (keyword == "g") {
-        // exporters leave blanks and tabs behind names; "usemtl skin " must meet "newmtl skin"
-        state.name.assign(TrimTrailingSpace(rest));
-        SetGroupName(state.groups, state.name);
-    } else if (keyword == "o") {
-        SetObjectStatementName(state.groups, TrimTrailingSpace(rest));
-    } else if (keyword == "usemtl") {
-        state.name.assign(TrimTrailingSpace(rest));
-        MakeMaterialName(state.name);
-        state.currentMaterial = FindOrAddMaterial(state.name, state.table);
-        state.inFaces = true;
-    } else if (keyword == "f") {
-        // faces before any usemtl still need a texture that the texture include declares
-        if (state.currentMaterial < 0) state.currentMaterial = FindOrAddMaterial("default", state.table);
-        ParseFaceStatement(rest, state.buffers, state.currentMaterial);
-        if (state.options.smooth)
-            state.buffers.flatFaces.resize(state.buffers.faces.size(), state.smoothingOff);
-        state.inFaces = true;
-    } else if (keyword == "s") {
-        // smoothing groups: only "off" and 0 matter, for -sm; the statement still ends a face run
-        const std::string_view group = TrimTrailingSpace(rest);
-        state.smoothingOff = group == "off" || group == "0";
+    std::size_t vertex = 0;
+    std::size_t normal = 0;
+    std::size_t texCoord = 0;
+    for (const ScannedLine& line : block.lines) {
+        ReportProgress(state, block.offset + static_cast<std::int64_t>(line.end));
+        const StatementKind kind = line.kind;
+        if (state.inFaces && kind != StatementKind::Face && kind != StatementKind::Usemtl)
+            FinishObject(state);
+        switch (kind) {
+        case StatementKind::Comment:
+            WriteCommentCopy(state.include, StatementText(block, line));
+            break;
+        case StatementKind::Mtllib:
+            ReadMaterialLibraries(StatementText(block, line), state.objFolder, state.table);
+            break;
+        case StatementKind::Vertex: {
+            const Point3& point = block.vertices[vertex++];
+            AppendRecord(state.buffers.vertices) = point;
+            UpdateBounds(point, state.bounds);
+            break;
+        }
+        case StatementKind::TexCoord:
+            AppendRecord(state.buffers.texCoords) = block.texCoords[texCoord++];
+            break;
+        case StatementKind::Normal:
+            AppendRecord(state.buffers.normals) = block.normals[normal++];
+            break;
+        case StatementKind::Group:
+            state.name.assign(StatementText(block, line));
+            SetGroupName(state.groups, state.name);
+            break;
+        case StatementKind::ObjectName:
+            SetObjectStatementName(state.groups, StatementText(block, line));
+            break;
+        case StatementKind::Usemtl:
+            state.name.assign(StatementText(block, line));
+            MakeMaterialName(state.name);
+            state.currentMaterial = FindOrAddMaterial(state.name, state.table);
+            state.inFaces = true;
+            break;
+        case StatementKind::Face:
+            // faces before any usemtl still need a texture that the texture include declares
+            if (state.currentMaterial < 0) state.currentMaterial = FindOrAddMaterial("default", state.table);
+            AddFaceCorners(state.buffers, block.corners.data() + line.first, line.count,
+                           state.currentMaterial);
+            if (state.options.smooth)
+                state.buffers.flatFaces.resize(state.buffers.faces.size(), state.smoothingOff);
+            state.inFaces = true;
+            break;
+        case StatementKind::Smoothing: {
+            // smoothing groups: only "off" and 0 matter, for -sm; the statement still ends a face run
+            const std::string_view group = StatementText(block, line);
+            state.smoothingOff = group == "off" || group == "0";
+            break;
+        }
+        case StatementKind::Other:
+            break;
+        }
+    }
+}
+
+// Bytes of OBJ text per block: a few blocks per thread on a file of a few MB already, so that
+// the threads share its scan; no more than a MiB, so that the blocks ahead stay small.
+std::size_t BlockBytesFor(std::int64_t fileSize, int threads)
+{
+    constexpr std::int64_t Smallest = 16 * 1024;
+    constexpr std::int64_t Largest = 256 * 1024;
+    const std::int64_t share = fileSize / (4 * static_cast<std::int64_t>(threads));
+    return static_cast<std::size_t>(share < Smallest ? Smallest : share > Largest ? Largest : share);
+}
+
+// Reads the OBJ file in blocks of whole lines: the workers scan the blocks ahead while this
+// thread handles each scanned block in turn.
+void ReadObjFile(ConversionState& state)
+{
+    Workers& workers = state.pool->workers;
+    const int threads = static_cast<int>(workers.threads.size()) + 1;
+    const std::size_t ahead = HasWorkers(workers) ? 2 * static_cast<std::size_t>(threads) : 1;
+    const std::size_t blockBytes = BlockBytesFor(state.fileSize, threads);
+    bool more = true;
+    for (;;) {
+        while (more && state.blocksAhead.size() < ahead) {
+            std::unique_ptr<BlockJob> job;
+            if (state.spareBlocks.empty()) {
+                job = std::make_unique<BlockJob>();
+            } else {
+                job = std::move(state.spareBlocks.back());
+                state.spareBlocks.pop_back();
+            }
+            if (!ReadLineBlock(state.objFile, job->block.text, job->block.offset, blockBytes)) {
+                more = false;
+                state.spareBlocks.push_back(std::move(job));
+                break;
+            }
+            BlockJob* target = job.get();
+            state.blocksAhead.push_back(std::move(job));
+            RunAhead(
+                workers, [target] { ScanBlock(target->block); }, target->scanned);
+        }
+        if (state.blocksAhead.empty()) break;
+        BlockJob& front = *state.blocksAhead.front();
+        WaitFor(workers, front.scanned);
+        ThrowIfTaskFailed(workers);
+        HandleBlock(state, front.block);
+        state.spareBlocks.push_back(std::move(state.blocksAhead.front()));
+        state.blocksAhead.pop_front();
+    }
+    state.spareBlocks.clear();
+    if (state.objFile.readFailed) {
+        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.objName).c_str());
+        state.failed = true;
     }
 }
 
@@ -191,12 +290,17 @@ void ConvertOpenedFile(ConversionState& state)
 {
     const std::string& base = state.base;
     state.fileSize = FileSizeOf(state.objFile);
+    state.pool = std::make_unique<WorkerPool>(state.options.threads);
     if (!OpenReportedOutput(state, state.include, base + ".inc")) {
         CloseLineReader(state.objFile);
         WriteTextureFile(state);
         return;
     }
     if (OpenReportedOutput(state, state.udo, base + "u.udo")) WriteUdoHeader(state.udo, base);
+    if (HasWorkers(state.pool->workers)) {
+        state.include.writer = &state.pool->workers.writer;
+        if (state.udo.file != nullptr) state.udo.writer = &state.pool->workers.writer;
+    }
     WriteMeshIncludeHead(state.include, base + "t.inc");
 
     ReadObjFile(state);
@@ -239,7 +343,11 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
     try {
         ConvertOpenedFile(state);
     } catch (const std::bad_alloc&) {
-        // what this conversion holds goes first, so that the report and the next argument have room
+        // the workers let go of what they work on; then what this conversion holds goes first, so
+        // that the report and the next argument have room
+        if (state.pool) WaitUntilIdle(state.pool->workers);
+        state.blocksAhead.clear();
+        state.spareBlocks.clear();
         state.buffers = ObjectBuffers{};
         state.table = MaterialTable{};
         state.groups = GroupNameTable{};

@@ -1,6 +1,9 @@
 #pragma once
 // One conversion: an OBJ file to the mesh include, texture include, UDO file and scene.
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -9,7 +12,9 @@
 #include "obj/object_buffers.h"
 #include "obj/object_names.h"
 #include "obj/smooth_normals.h"
+#include "obj/statement_scan.h"
 #include "output/text_out.h"
+#include "output/workers.h"
 
 struct ConversionOptions {
     bool megapov = false;      // -uv: mesh2 objects and image-mapped textures
@@ -20,6 +25,13 @@ struct ConversionOptions {
     bool zUp = false;          // -zup: the model was made with z up; the scene turns it
     bool smooth = false;       // -sm: smooth normals for faces that have none
     double smoothAngle = 60.0; // -sm=DEGREES: faces further apart than this stay sharp
+    int threads = 1;           // -j N: threads one conversion may use
+};
+
+// A block of the OBJ file on its way through the scan, which a worker may be running.
+struct BlockJob {
+    ScannedBlock block;
+    std::atomic<bool> scanned{false};
 };
 
 struct ConversionState {
@@ -34,6 +46,7 @@ struct ConversionState {
     OutputFile textures;
     std::int64_t fileSize = 0;
     float progressThreshold = 0.0f;
+    std::int64_t progressOffset = 0; // the first offset whose figure reaches the threshold
     Bounds bounds;
     std::int32_t currentMaterial = -1; // none until a usemtl, or the first face, sets it
     bool inFaces = false;
@@ -44,6 +57,9 @@ struct ConversionState {
     bool smoothingOff = false; // an "s off" or "s 0" is in force
     SmoothNormals smooth;      // with -sm: the current object's computed normals
     bool failed = false;
+    std::deque<std::unique_ptr<BlockJob>> blocksAhead;  // read and handed to the scan, in file order
+    std::vector<std::unique_ptr<BlockJob>> spareBlocks; // handled, their storage kept
+    std::unique_ptr<WorkerPool> pool;                   // last: its threads end before anything they work on
 };
 
 // Runs one conversion of base + ".obj" (of objPath, when given) into the files named after base;

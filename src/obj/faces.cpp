@@ -16,7 +16,7 @@ const char* ParseCornerAt(const char* at, const char* const end, CornerToken& pa
     while (at != end && !IsAsciiSpace(*at)) {
         const char c = *at;
         if (c == '/') {
-            ++fields;
+            fields += fields < std::numeric_limits<int>::max();
             ++at;
             continue;
         }
@@ -33,8 +33,8 @@ const char* ParseCornerAt(const char* at, const char* const end, CornerToken& pa
         }
         if (count < 3)
             parsed.numbers[count] =
-                negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-        ++count;
+                negative ? -static_cast<std::int32_t>(value) : static_cast<std::int32_t>(value);
+        count += count < std::numeric_limits<int>::max();
     }
     parsed.fieldCount = fields;
     parsed.numberCount = count;
@@ -91,23 +91,27 @@ void BorrowCorner(const Corner& corner, ObjectBuffers& buffers)
 }
 } // namespace
 
-void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int32_t currentMaterial)
+void ScanFaceCorners(std::string_view rest, std::vector<CornerToken>& tokens)
 {
-    std::vector<Corner>& corners = buffers.cornerScratch;
-    corners.clear();
     const char* at = rest.data();
     const char* const end = at + rest.size();
-    CornerToken token;
     for (;;) {
         while (at != end && IsAsciiSpace(*at)) ++at;
         if (at == end) break;
-        at = ParseCornerAt(at, end, token);
-        corners.push_back(MakeCorner(token, buffers));
+        at = ParseCornerAt(at, end, tokens.emplace_back());
     }
-    if (corners.size() < 3) return;
+}
+
+void AddFaceCorners(ObjectBuffers& buffers, const CornerToken* tokens, std::size_t count,
+                    std::int32_t currentMaterial)
+{
+    if (count < 3) return;
+    std::vector<Corner>& corners = buffers.cornerScratch;
+    corners.clear();
+    for (std::size_t k = 0; k < count; ++k) corners.push_back(MakeCorner(tokens[k], buffers));
     for (const Corner& corner : corners) BorrowCorner(corner, buffers);
-    for (std::size_t k = 0; k + 1 < corners.size(); ++k)
-        RecordEdge(buffers, corners[k].vertex, corners[k + 1].vertex);
+    buffers.startsPolygon.resize(buffers.faces.size() + corners.size() - 2, 0);
+    buffers.startsPolygon[buffers.faces.size()] = 1;
     for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
         Face& face = buffers.faces.emplace_back();
         face.material = currentMaterial;
@@ -116,6 +120,27 @@ void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int3
         face.corners[2] = corners[k + 1];
         if (HasAllNormals(face)) ++buffers.normalFaceCount;
         if (HasAllTexCoords(face)) ++buffers.texFaceCount;
+    }
+}
+
+void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int32_t currentMaterial)
+{
+    std::vector<CornerToken> tokens;
+    ScanFaceCorners(rest, tokens);
+    const std::size_t first = buffers.faces.size();
+    AddFaceCorners(buffers, tokens.data(), tokens.size(), currentMaterial);
+    RecordFaceEdges(buffers, first);
+}
+
+void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first)
+{
+    // an f statement of corners c0 .. cn-1 became triangles (c0, c1, c2), (c0, c2, c3), ...: its
+    // edges c0-c1, c1-c2, c2-c3, ... are the first two corners of its first triangle, then the
+    // last two of each
+    for (std::size_t f = first; f < buffers.faces.size(); ++f) {
+        const Face& face = buffers.faces[f];
+        if (buffers.startsPolygon[f]) RecordEdge(buffers, face.corners[0].vertex, face.corners[1].vertex);
+        RecordEdge(buffers, face.corners[1].vertex, face.corners[2].vertex);
     }
 }
 

@@ -2,22 +2,34 @@
 // The f statement: corner tokens, the fan of triangles, and the edges recorded once per object.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "obj/object_buffers.h"
 
 // One corner token split at its slashes. numbers holds the first three numbers of the token in
 // the order written (a leading '-' makes a relative one, negative); numberCount counts them all.
+// Numbers are kept within +-(2^31 - 1): a larger one names no record of any file either way.
 struct CornerToken {
-    std::int64_t numbers[3] = {0, 0, 0};
-    int fieldCount = 1;  // one more than the number of '/'
-    int numberCount = 0; // digit runs found
+    std::int32_t numbers[3] = {0, 0, 0};
+    std::int32_t fieldCount = 1;  // one more than the number of '/'
+    std::int32_t numberCount = 0; // digit runs found
 };
 
 // Splits token; any byte other than a digit, '/' or a '-' before a digit is passed over.
 void ParseCornerToken(std::string_view token, CornerToken& parsed);
+// Splits the corner tokens of an f statement's rest and appends them to tokens.
+void ScanFaceCorners(std::string_view rest, std::vector<CornerToken>& tokens);
+// Appends the fan of triangles of one f statement's corners (as ScanFaceCorners gives them) with
+// currentMaterial, resolving their indices against the records read so far. Its edges are
+// recorded later, by RecordFaceEdges.
+void AddFaceCorners(ObjectBuffers& buffers, const CornerToken* tokens, std::size_t count,
+                    std::int32_t currentMaterial);
 // Handler of f: appends the statement's fan of triangles with currentMaterial and records the
 // edges between consecutive corners.
 void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int32_t currentMaterial);
+// Records the edges between consecutive corners of the f statements of faces[first..], in order:
+// once an object's faces are all read, its edges can be found while other work goes on.
+void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first);
 // Records the edge between the global vertex indices a and b, at most once per object.
 void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b);
 // True when all three corners carry a normal index.

@@ -153,6 +153,51 @@ bool ReadLine(LineReader& reader, std::string_view& line)
     }
 }
 
+bool ReadLineBlock(LineReader& reader, std::vector<char>& text, std::int64_t& offset, std::size_t size)
+{
+    // what the reader holds already: the start of the file, a decoded UTF-16 file, or the part of a
+    // line that the last run left behind
+    text.assign(reader.buffer.data() + reader.start, reader.buffer.data() + reader.end);
+    reader.start = 0;
+    reader.end = 0;
+    offset = reader.offset;
+    std::size_t cut = 0;
+    for (;;) {
+        while (!reader.atEnd && text.size() < size) {
+            const std::size_t have = text.size();
+            text.resize(size);
+            const std::size_t got = std::fread(text.data() + have, 1, size - have, reader.file);
+            text.resize(have + got);
+            if (got == 0) {
+                reader.atEnd = true;
+                if (std::ferror(reader.file)) reader.readFailed = true;
+            }
+        }
+        if (reader.atEnd) {
+            cut = text.size();
+            break;
+        }
+        // a line feed ends a line wherever it is; a carriage return only once the byte after it
+        // is here, since it may be the first half of CR LF
+        if (const void* feed = ::memrchr(text.data(), '\n', text.size())) {
+            cut = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
+            break;
+        }
+        if (const void* ret = ::memrchr(text.data(), '\r', text.size() - 1)) {
+            cut = static_cast<std::size_t>(static_cast<const char*>(ret) - text.data()) + 1;
+            break;
+        }
+        size = text.size() * 2; // a line longer than the run: read on
+    }
+    const std::size_t left = text.size() - cut;
+    if (reader.buffer.size() < left) reader.buffer.resize(left);
+    std::memcpy(reader.buffer.data(), text.data() + cut, left);
+    reader.end = left;
+    text.resize(cut);
+    reader.offset += static_cast<std::int64_t>(cut);
+    return cut > 0;
+}
+
 std::int64_t FileSizeOf(const LineReader& reader)
 {
     if (reader.textSize >= 0) return reader.textSize;

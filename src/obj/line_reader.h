@@ -27,6 +27,11 @@ bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnl
 // mark at the start of the file is skipped; a file with a UTF-16 one is read as UTF-8 text. False
 // when no line is left.
 bool ReadLine(LineReader& reader, std::string_view& line);
+// The next run of whole lines, at least size bytes of them unless the file ends first (a line is
+// never cut; the last line may have no line end), in text; offset gets where the run starts. The
+// reader's offset moves past it, as if its lines had been read one by one. False when no line is
+// left.
+bool ReadLineBlock(LineReader& reader, std::vector<char>& text, std::int64_t& offset, std::size_t size);
 // Size of the open file in bytes (of its UTF-8 text, for a UTF-16 file), or 0 when it has none (a pipe).
 std::int64_t FileSizeOf(const LineReader& reader);
 void CloseLineReader(LineReader& reader);

@@ -60,6 +60,7 @@ void ResetForNextObject(ObjectBuffers& buffers)
     buffers.faces.clear();
     buffers.edges.clear();
     buffers.flatFaces.clear();
+    buffers.startsPolygon.clear();
     buffers.normalFaceCount = 0;
     buffers.texFaceCount = 0;
     ResetBorrowed(buffers.borrowedVertices);

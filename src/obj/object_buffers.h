@@ -85,7 +85,8 @@ struct ObjectBuffers {
     // the current object
     std::vector<Face> faces;
     std::vector<Edge> edges;
-    std::vector<std::uint8_t> flatFaces; // with -sm: per face, 1 when read while smoothing was off
+    std::vector<std::uint8_t> flatFaces;     // with -sm: per face, 1 when read while smoothing was off
+    std::vector<std::uint8_t> startsPolygon; // per face: 1 for the first triangle of its f statement
     std::int64_t normalFaceCount = 0;
     std::int64_t texFaceCount = 0;
     BorrowedRecords borrowedVertices;

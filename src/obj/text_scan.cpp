@@ -2,6 +2,64 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+
+namespace {
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The decimal number at text[at..] when it has at most 15 significant digits and a decimal
+// exponent within 22 of them (what exporters write): then the digits and the power of ten are
+// both exact doubles and one multiplication or division rounds the value correctly, giving what
+// from_chars gives. False for any other text, which from_chars then reads.
+bool ReadShortDecimal(std::string_view text, std::size_t at, double& value)
+{
+    const char* p = text.data() + at;
+    const char* const end = text.data() + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int scale = 0; // value = digits * 10^scale
+    bool any = false;
+    for (; p != end && IsAsciiDigit(*p); ++p, any = true) {
+        if (significant == 0 && *p == '0') continue;
+        if (++significant > 15) return false;
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && IsAsciiDigit(*p); ++p, any = true) {
+            --scale;
+            if (significant == 0 && *p == '0') continue;
+            if (++significant > 15) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+    }
+    if (!any) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool minus = q != end && *q == '-';
+        q += (q != end && (*q == '-' || *q == '+'));
+        if (q != end && IsAsciiDigit(*q)) { // an 'e' without digits is not part of the number
+            int exponent = 0;
+            for (; q != end && IsAsciiDigit(*q); ++q) {
+                if (exponent > 1000) return false;
+                exponent = exponent * 10 + (*q - '0');
+            }
+            scale += minus ? -exponent : exponent;
+        }
+    }
+    if (digits == 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    if (scale < -22 || scale > 22) return false;
+    const double magnitude = scale < 0 ? static_cast<double>(digits) / ExactPowersOfTen[-scale]
+                                       : static_cast<double>(digits) * ExactPowersOfTen[scale];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+} // namespace
 
 double ReadNumber(std::string_view text)
 {
@@ -13,6 +71,7 @@ double ReadNumber(std::string_view text)
     const std::size_t first = at + (at < text.size() && text[at] == '-');
     if (first >= text.size() || !(IsAsciiDigit(text[first]) || text[first] == '.')) return 0.0;
     double value = 0.0; // left untouched when no number starts here, or when it is out of range
+    if (ReadShortDecimal(text, at, value)) return value;
     std::from_chars(text.data() + at, text.data() + text.size(), value, std::chars_format::general);
     return value;
 }

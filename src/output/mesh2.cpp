@@ -1,5 +1,6 @@
 #include "output/mesh2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,130 +65,163 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
     return written;
 }
 
-// The list holds the object's own normals, then the smooth ones computed for it, then one
-// geometric normal for each face that has neither.
-void AppendNormalList(OutputFile& include, const ObjectBuffers& buffers, const SmoothNormals& smooth,
-                      const WrittenFaces& written)
+// True when face f is written with normals of its own or smooth ones.
+bool HasWrittenNormals(const ObjectBuffers& buffers, const SmoothNormals& smooth, std::size_t f)
 {
-    std::string& out = include.pending;
+    return HasAllNormals(buffers.faces[f]) || HasSmoothNormals(smooth, f);
+}
+
+// The list holds the object's own normals, then the smooth ones computed for it, then one
+// geometric normal for each face that has neither (extraFaces, in written order).
+void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const SmoothNormals& smooth,
+                      const WrittenFaces& written, const std::vector<std::uint32_t>& extraFaces)
+{
     if (written.withNormals == 0) return; // normal_vectors without normal_indices do not parse
     const std::int64_t own = ObjectNormalCount(buffers);
     const auto computed = static_cast<std::int64_t>(smooth.normals.size());
-    const std::int64_t extra = static_cast<std::int64_t>(written.faces.size()) - written.withNormals;
-    AppendListHead(out, "    normal_vectors {\n        ", own + computed + extra);
-    std::int64_t i = 0;
-    for (; i < own; ++i) {
-        AppendSeparator(out, i, 3);
-        const Point3& n = ObjectNormal(buffers, static_cast<std::int32_t>(i));
-        AppendVector8_5(out, n.x, n.y, n.z);
-        FlushIfFull(include);
-    }
-    for (const Point3& n : smooth.normals) {
-        AppendSeparator(out, i++, 3);
-        AppendVector8_5(out, n.x, n.y, n.z);
-        FlushIfFull(include);
-    }
-    for (const std::uint32_t f : written.faces) {
-        const Face& face = buffers.faces[f];
-        if (HasAllNormals(face) || HasSmoothNormals(smooth, f)) continue;
-        const Point3 n = GeometricNormal(ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
-                                         ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
-                                         ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
-        AppendSeparator(out, i++, 3);
-        AppendVector8_5(out, n.x, n.y, n.z);
-    }
-    out += "\n    }\n\n";
+    std::string head;
+    AppendListHead(head, "    normal_vectors {\n        ",
+                   own + computed + static_cast<std::int64_t>(extraFaces.size()));
+    AppendText(text, head);
+    AppendRanges(text, own, [&buffers](std::int64_t begin, std::int64_t end, std::string& out) {
+        for (std::int64_t i = begin; i < end; ++i) {
+            AppendSeparator(out, i, 3);
+            const Point3& n = ObjectNormal(buffers, static_cast<std::int32_t>(i));
+            AppendVector8_5(out, n.x, n.y, n.z);
+        }
+    });
+    AppendRanges(text, computed, [&smooth, own](std::int64_t begin, std::int64_t end, std::string& out) {
+        for (std::int64_t k = begin; k < end; ++k) {
+            AppendSeparator(out, own + k, 3);
+            const Point3& n = smooth.normals[static_cast<std::size_t>(k)];
+            AppendVector8_5(out, n.x, n.y, n.z);
+        }
+    });
+    AppendRanges(
+        text, static_cast<std::int64_t>(extraFaces.size()),
+        [&buffers, &extraFaces, own, computed](std::int64_t begin, std::int64_t end, std::string& out) {
+            for (std::int64_t k = begin; k < end; ++k) {
+                const Face& face = buffers.faces[extraFaces[static_cast<std::size_t>(k)]];
+                const Point3 n =
+                    GeometricNormal(ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
+                                    ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
+                                    ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
+                AppendSeparator(out, own + computed + k, 3);
+                AppendVector8_5(out, n.x, n.y, n.z);
+            }
+        });
+    AppendText(text, "\n    }\n\n");
 }
 
-void AppendUvList(OutputFile& include, const ObjectBuffers& buffers, const WrittenFaces& written)
+void AppendUvList(OrderedText& text, const ObjectBuffers& buffers, const WrittenFaces& written)
 {
-    std::string& out = include.pending;
     if (written.withTexCoords == 0) return; // uv_vectors without uv_indices do not parse
     const std::int64_t own = ObjectTexCoordCount(buffers);
     const bool padded = written.withTexCoords < static_cast<std::int64_t>(written.faces.size());
-    AppendListHead(out, "    uv_vectors {\n        ", own + (padded ? 1 : 0));
-    for (std::int64_t i = 0; i < own; ++i) {
-        AppendSeparator(out, i, 4);
-        const TexCoord& tc = ObjectTexCoord(buffers, static_cast<std::int32_t>(i));
-        out += '<';
-        AppendFixed(out, tc.u, 8, 5);
-        out += ", ";
-        AppendFixed(out, tc.v, 8, 5);
-        out += '>';
-        FlushIfFull(include);
-    }
+    std::string head;
+    AppendListHead(head, "    uv_vectors {\n        ", own + (padded ? 1 : 0));
+    AppendText(text, head);
+    AppendRanges(text, own, [&buffers](std::int64_t begin, std::int64_t end, std::string& out) {
+        for (std::int64_t i = begin; i < end; ++i) {
+            AppendSeparator(out, i, 4);
+            const TexCoord& tc = ObjectTexCoord(buffers, static_cast<std::int32_t>(i));
+            out += '<';
+            AppendFixed(out, tc.u, 8, 5);
+            out += ", ";
+            AppendFixed(out, tc.v, 8, 5);
+            out += '>';
+        }
+    });
+    std::string tail;
     if (padded) { // the one UV of the faces that have none
-        AppendSeparator(out, own, 4);
-        out += "< 0.00000,  0.00000>";
+        AppendSeparator(tail, own, 4);
+        tail += "< 0.00000,  0.00000>";
     }
-    out += "\n    }\n";
+    tail += "\n    }\n";
+    AppendText(text, tail);
 }
 
-void AppendIndexLists(OutputFile& include, const ObjectBuffers& buffers, const MaterialTable& table,
-                      const SmoothNormals& smooth, const WrittenFaces& written)
+void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const MaterialTable& table,
+                      const SmoothNormals& smooth, const WrittenFaces& written,
+                      const std::vector<std::uint32_t>& extraFaces)
 {
-    std::string& out = include.pending;
     const auto count = static_cast<std::int64_t>(written.faces.size());
-    AppendListHead(out, "\n    face_indices {\n        ", count);
-    for (std::int64_t i = 0; i < count; ++i) {
-        const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
-        AppendSeparator(out, i, 4);
-        AppendIndexTriple(out, LocalVertex(buffers, face.corners[0].vertex),
-                          LocalVertex(buffers, face.corners[1].vertex),
-                          LocalVertex(buffers, face.corners[2].vertex));
-        out += ", ";
-        const std::int32_t material = WrittenMaterial(face, table.entries.size());
-        AppendInt(out, table.entries.empty()
-                           ? face.material
-                           : static_cast<std::int64_t>(PlaceOfMaterial(written.materials, material)));
-        FlushIfFull(include);
-    }
-    out += "\n    }\n";
+    std::string head;
+    AppendListHead(head, "\n    face_indices {\n        ", count);
+    AppendText(text, head);
+    AppendRanges(text, count, [&](std::int64_t begin, std::int64_t end, std::string& out) {
+        for (std::int64_t i = begin; i < end; ++i) {
+            const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
+            AppendSeparator(out, i, 4);
+            AppendIndexTriple(out, LocalVertex(buffers, face.corners[0].vertex),
+                              LocalVertex(buffers, face.corners[1].vertex),
+                              LocalVertex(buffers, face.corners[2].vertex));
+            out += ", ";
+            const std::int32_t material = WrittenMaterial(face, table.entries.size());
+            AppendInt(out, table.entries.empty()
+                               ? face.material
+                               : static_cast<std::int64_t>(PlaceOfMaterial(written.materials, material)));
+        }
+    });
+    AppendText(text, "\n    }\n");
     if (written.withNormals > 0) {
         const std::int64_t own = ObjectNormalCount(buffers);
-        std::int64_t extra = own + static_cast<std::int64_t>(smooth.normals.size());
-        AppendListHead(out, "\n    normal_indices {\n        ", count);
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::size_t f = written.faces[static_cast<std::size_t>(i)];
-            const Face& face = buffers.faces[f];
-            AppendSeparator(out, i, 4);
-            if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
-                const std::int32_t* corner = &smooth.cornerNormal[3 * f];
-                AppendIndexTriple(out, own + corner[0], own + corner[1], own + corner[2]);
-            } else if (HasAllNormals(face)) {
-                AppendIndexTriple(out, LocalNormal(buffers, face.corners[0].normal),
-                                  LocalNormal(buffers, face.corners[1].normal),
-                                  LocalNormal(buffers, face.corners[2].normal));
-            } else {
-                AppendIndexTriple(out, extra, extra, extra);
-                ++extra;
-            }
-            FlushIfFull(include);
-        }
-        out += "\n    }\n";
+        const std::int64_t firstExtra = own + static_cast<std::int64_t>(smooth.normals.size());
+        head.clear();
+        AppendListHead(head, "\n    normal_indices {\n        ", count);
+        AppendText(text, head);
+        AppendRanges(text, count,
+                     [&, own, firstExtra](std::int64_t begin, std::int64_t end, std::string& out) {
+                         // the geometric normals are numbered in written order: count those of earlier faces
+                         auto extra = firstExtra +
+                                      static_cast<std::int64_t>(
+                                          std::lower_bound(extraFaces.begin(), extraFaces.end(),
+                                                           written.faces[static_cast<std::size_t>(begin)]) -
+                                          extraFaces.begin());
+                         for (std::int64_t i = begin; i < end; ++i) {
+                             const std::size_t f = written.faces[static_cast<std::size_t>(i)];
+                             const Face& face = buffers.faces[f];
+                             AppendSeparator(out, i, 4);
+                             if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
+                                 const std::int32_t* corner = &smooth.cornerNormal[3 * f];
+                                 AppendIndexTriple(out, own + corner[0], own + corner[1], own + corner[2]);
+                             } else if (HasAllNormals(face)) {
+                                 AppendIndexTriple(out, LocalNormal(buffers, face.corners[0].normal),
+                                                   LocalNormal(buffers, face.corners[1].normal),
+                                                   LocalNormal(buffers, face.corners[2].normal));
+                             } else {
+                                 AppendIndexTriple(out, extra, extra, extra);
+                                 ++extra;
+                             }
+                         }
+                     });
+        AppendText(text, "\n    }\n");
     }
     if (written.withTexCoords > 0) {
         const std::int64_t none = ObjectTexCoordCount(buffers);
-        AppendListHead(out, "\n    uv_indices {\n        ", count);
-        for (std::int64_t i = 0; i < count; ++i) {
-            const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
-            AppendSeparator(out, i, 4);
-            if (HasAllTexCoords(face)) {
-                AppendIndexTriple(out, LocalTexCoord(buffers, face.corners[0].texture),
-                                  LocalTexCoord(buffers, face.corners[1].texture),
-                                  LocalTexCoord(buffers, face.corners[2].texture));
-            } else {
-                AppendIndexTriple(out, none, none, none);
+        head.clear();
+        AppendListHead(head, "\n    uv_indices {\n        ", count);
+        AppendText(text, head);
+        AppendRanges(text, count, [&, none](std::int64_t begin, std::int64_t end, std::string& out) {
+            for (std::int64_t i = begin; i < end; ++i) {
+                const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
+                AppendSeparator(out, i, 4);
+                if (HasAllTexCoords(face)) {
+                    AppendIndexTriple(out, LocalTexCoord(buffers, face.corners[0].texture),
+                                      LocalTexCoord(buffers, face.corners[1].texture),
+                                      LocalTexCoord(buffers, face.corners[2].texture));
+                } else {
+                    AppendIndexTriple(out, none, none, none);
+                }
             }
-            FlushIfFull(include);
-        }
-        out += "\n    }\n";
+        });
+        AppendText(text, "\n    }\n");
     }
 }
 } // namespace
 
 void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                      const MaterialTable& table, const SmoothNormals& smooth)
+                      const MaterialTable& table, const SmoothNormals& smooth, Workers* workers)
 {
     const WrittenFaces written = SelectFaces(buffers, table, smooth, name);
     std::string& out = include.pending;
@@ -199,29 +233,40 @@ void WriteMesh2Object(OutputFile& include, const std::string& name, const Object
         FlushIfFull(include);
         return;
     }
-    out += "mesh2 {\n";
+    // the faces that get a geometric normal, in written order (so in ascending face order)
+    std::vector<std::uint32_t> extraFaces;
+    if (written.withNormals > 0)
+        for (const std::uint32_t f : written.faces)
+            if (!HasWrittenNormals(buffers, smooth, f)) extraFaces.push_back(f);
+    Workers none;
+    OrderedText text(include, workers != nullptr ? *workers : none);
+    const TextGuard guard{text};
+    std::string head = "mesh2 {\n";
     const std::int64_t vertexCount = ObjectVertexCount(buffers);
-    AppendListHead(out, "    vertex_vectors {\n        ", vertexCount);
-    for (std::int64_t i = 0; i < vertexCount; ++i) {
-        AppendSeparator(out, i, 3);
-        const Point3& p = ObjectVertex(buffers, static_cast<std::int32_t>(i));
-        AppendVector8_5(out, p.x, p.y, p.z);
-        FlushIfFull(include);
-    }
-    out += "\n    }\n\n";
-    AppendNormalList(include, buffers, smooth, written);
-    AppendUvList(include, buffers, written);
-    out += "\n    texture_list {\n        ";
-    AppendInt(out, static_cast<std::int64_t>(written.materials.size()));
-    out += ",\n";
+    AppendListHead(head, "    vertex_vectors {\n        ", vertexCount);
+    AppendText(text, head);
+    AppendRanges(text, vertexCount, [&buffers](std::int64_t begin, std::int64_t end, std::string& list) {
+        for (std::int64_t i = begin; i < end; ++i) {
+            AppendSeparator(list, i, 3);
+            const Point3& p = ObjectVertex(buffers, static_cast<std::int32_t>(i));
+            AppendVector8_5(list, p.x, p.y, p.z);
+        }
+    });
+    AppendText(text, "\n    }\n\n");
+    AppendNormalList(text, buffers, smooth, written, extraFaces);
+    AppendUvList(text, buffers, written);
+    std::string textures = "\n    texture_list {\n        ";
+    AppendInt(textures, static_cast<std::int64_t>(written.materials.size()));
+    textures += ",\n";
     for (std::size_t t = 0; t < written.materials.size(); ++t) {
-        out += t == 0 ? "        " : ",\n        ";
-        out += "texture { ";
-        out += table.entries[static_cast<std::size_t>(written.materials[t])].name;
-        out += "_texture }";
+        textures += t == 0 ? "        " : ",\n        ";
+        textures += "texture { ";
+        textures += table.entries[static_cast<std::size_t>(written.materials[t])].name;
+        textures += "_texture }";
     }
-    out += "\n    }\n";
-    AppendIndexLists(include, buffers, table, smooth, written);
-    out += "    uv_mapping\n}\n\n";
-    FlushIfFull(include);
+    textures += "\n    }\n";
+    AppendText(text, textures);
+    AppendIndexLists(text, buffers, table, smooth, written, extraFaces);
+    AppendText(text, "    uv_mapping\n}\n\n");
+    FinishText(text);
 }

@@ -6,9 +6,12 @@
 #include "obj/object_buffers.h"
 #include "obj/smooth_normals.h"
 #include "output/text_out.h"
+#include "output/workers.h"
 
 // Writes the declaration of name into the mesh include; the texture list holds the materials
 // that its faces use, in table order.
-// Faces that smooth gives normals take them from the normal list.
+// Faces that smooth gives normals take them from the normal list. The lists are made by the
+// workers when there are any.
 void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                      const MaterialTable& table, const SmoothNormals& smooth = NoSmoothNormals);
+                      const MaterialTable& table, const SmoothNormals& smooth = NoSmoothNormals,
+                      Workers* workers = nullptr);

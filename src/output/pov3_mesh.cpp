@@ -8,49 +8,73 @@
 #include "output/written_faces.h"
 
 namespace {
-// Every record's "<x, y, z>" text, formatted once per object however many faces use it, with
-// the coordinates that POV-Ray reads back from it.
-struct VectorTexts {
+// Every record's "<x, y, z>" text, formatted once per object however many faces use it; in
+// blocks of ItemsPerPiece records, made side by side.
+struct VectorTextBlock {
     std::string text;
-    std::vector<std::size_t> offsets; // record i spans offsets[i] .. offsets[i + 1]
-    std::vector<Point3> written;
+    std::vector<std::uint32_t> offsets; // record i of the block spans offsets[i] .. offsets[i + 1]
 };
-
-void AppendRecordText(VectorTexts& texts, const Point3& p)
-{
-    AppendVector8_5(texts.text, p.x, p.y, p.z);
-    texts.offsets.push_back(texts.text.size());
-}
+struct VectorTexts {
+    std::vector<VectorTextBlock> blocks;
+};
 
 std::string_view TextOf(const VectorTexts& texts, std::int32_t local)
 {
-    const auto i = static_cast<std::size_t>(local);
-    return std::string_view(texts.text).substr(texts.offsets[i], texts.offsets[i + 1] - texts.offsets[i]);
+    const auto at = static_cast<std::uint64_t>(local);
+    const VectorTextBlock& block = texts.blocks[at / ItemsPerPiece];
+    const auto i = static_cast<std::size_t>(at % ItemsPerPiece);
+    return std::string_view(block.text).substr(block.offsets[i], block.offsets[i + 1] - block.offsets[i]);
 }
 
-VectorTexts VertexTexts(const ObjectBuffers& buffers)
+// The records' texts: vertices then normals (the object's own, then the smooth ones computed for
+// it), all blocks made side by side.
+struct RecordTexts {
+    VectorTexts vertices;
+    VectorTexts normals;
+};
+
+template <typename Record>
+void FormatBlock(VectorTextBlock& block, std::int64_t begin, std::int64_t end, const Record& record)
 {
-    VectorTexts texts;
-    const auto count = static_cast<std::int32_t>(ObjectVertexCount(buffers));
-    texts.offsets.push_back(0);
-    texts.written.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Point3& p = ObjectVertex(buffers, i);
-        AppendRecordText(texts, p);
-        texts.written.push_back(
-            Point3{FixedValueAsRead(p.x, 5), FixedValueAsRead(p.y, 5), FixedValueAsRead(p.z, 5)});
+    block.offsets.reserve(static_cast<std::size_t>(end - begin + 1));
+    block.offsets.push_back(0);
+    for (std::int64_t i = begin; i < end; ++i) {
+        const Point3& p = record(i);
+        AppendVector8_5(block.text, p.x, p.y, p.z);
+        block.offsets.push_back(static_cast<std::uint32_t>(block.text.size()));
     }
-    return texts;
 }
 
-// The object's own normals, then the smooth ones computed for it.
-VectorTexts NormalTexts(const ObjectBuffers& buffers, const SmoothNormals& computed)
+RecordTexts FormatRecords(const ObjectBuffers& buffers, const SmoothNormals& computed, Workers& workers)
 {
-    VectorTexts texts;
-    const auto count = static_cast<std::int32_t>(ObjectNormalCount(buffers));
-    texts.offsets.push_back(0);
-    for (std::int32_t i = 0; i < count; ++i) AppendRecordText(texts, ObjectNormal(buffers, i));
-    for (const Point3& n : computed.normals) AppendRecordText(texts, n);
+    RecordTexts texts;
+    const std::int64_t vertexCount = ObjectVertexCount(buffers);
+    const std::int64_t own = ObjectNormalCount(buffers);
+    const std::int64_t normalCount = own + static_cast<std::int64_t>(computed.normals.size());
+    const auto blocksOf = [](std::int64_t count) { return (count + ItemsPerPiece - 1) / ItemsPerPiece; };
+    texts.vertices.blocks.resize(static_cast<std::size_t>(blocksOf(vertexCount)));
+    texts.normals.blocks.resize(static_cast<std::size_t>(blocksOf(normalCount)));
+    const auto vertexBlocks = static_cast<std::int64_t>(texts.vertices.blocks.size());
+    RunAll(workers, vertexBlocks + static_cast<std::int64_t>(texts.normals.blocks.size()),
+           [&](std::int64_t b) {
+               const bool vertices = b < vertexBlocks;
+               const std::int64_t k = vertices ? b : b - vertexBlocks;
+               const std::int64_t count = vertices ? vertexCount : normalCount;
+               const std::int64_t begin = k * ItemsPerPiece;
+               const std::int64_t end = begin + ItemsPerPiece < count ? begin + ItemsPerPiece : count;
+               if (vertices) {
+                   FormatBlock(texts.vertices.blocks[static_cast<std::size_t>(k)], begin, end,
+                               [&buffers](std::int64_t i) -> const Point3& {
+                                   return ObjectVertex(buffers, static_cast<std::int32_t>(i));
+                               });
+               } else {
+                   FormatBlock(texts.normals.blocks[static_cast<std::size_t>(k)], begin, end,
+                               [&buffers, &computed, own](std::int64_t i) -> const Point3& {
+                                   return i < own ? ObjectNormal(buffers, static_cast<std::int32_t>(i))
+                                                  : computed.normals[static_cast<std::size_t>(i - own)];
+                               });
+               }
+           });
     return texts;
 }
 
@@ -127,8 +151,8 @@ std::size_t PlaceOfFace(const UsedMaterials& used, const Face& face)
     return PlaceOfMaterial(used.materials, WrittenMaterial(face, used.tableSize));
 }
 
-MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& vertices,
-                              const UsedMaterials& used, const std::string& name)
+MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials& used,
+                              const std::string& name)
 {
     const std::size_t places = used.materials.size();
     MaterialGroups groups;
@@ -146,8 +170,10 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
         const std::size_t m = PlaceOfFace(used, face);
         ++groups.start[m + 1];
         if (hasProper[m]) continue;
-        const auto corner = [&](int k) -> const Point3& {
-            return vertices.written[static_cast<std::size_t>(LocalVertex(buffers, face.corners[k].vertex))];
+        // the coordinates that POV-Ray reads back from the text we write
+        const auto corner = [&](int k) {
+            const Point3& p = ObjectVertex(buffers, LocalVertex(buffers, face.corners[k].vertex));
+            return Point3{FixedValueAsRead(p.x, 5), FixedValueAsRead(p.y, 5), FixedValueAsRead(p.z, 5)};
         };
         hasProper[m] = !IsDegenerate(corner(0), corner(1), corner(2));
     }
@@ -170,7 +196,7 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const VectorTexts& v
 } // namespace
 
 void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                     const MaterialTable& table, bool notes, const SmoothNormals& smooth)
+                     const MaterialTable& table, bool notes, const SmoothNormals& smooth, Workers* workers)
 {
     if (notes)
         std::fprintf(stderr,
@@ -179,11 +205,11 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
                      static_cast<long long>(ObjectVertexCount(buffers)),
                      static_cast<long long>(ObjectNormalCount(buffers)),
                      static_cast<long long>(ObjectTexCoordCount(buffers)));
+    Workers none;
+    Workers& pool = workers != nullptr ? *workers : none;
     const UsedMaterials used =
         FindUsedMaterials(buffers, table.entries.empty() ? 1 : table.entries.size(), notes);
-    const VectorTexts vertices = VertexTexts(buffers);
-    const VectorTexts normals = NormalTexts(buffers, smooth);
-    const MaterialGroups groups = GroupKeptFaces(buffers, vertices, used, name);
+    const MaterialGroups groups = GroupKeptFaces(buffers, used, name);
 
     std::string& out = include.pending;
     out += "\n#declare ";
@@ -194,21 +220,29 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
         FlushIfFull(include);
         return;
     }
+    const RecordTexts records = FormatRecords(buffers, smooth, pool);
+    const VectorTexts& vertices = records.vertices;
+    const VectorTexts& normals = records.normals;
+    OrderedText text(include, pool);
+    const TextGuard guard{text};
     const bool inUnion = groups.meshes > 1;
-    if (inUnion) out += "union {\n";
+    if (inUnion) AppendText(text, "union {\n");
     for (std::size_t place = 0; place < used.materials.size(); ++place) {
         const auto m = static_cast<std::size_t>(used.materials[place]);
-        if (groups.start[place] == groups.start[place + 1]) continue;
-        out += inUnion ? "    mesh {\n" : "mesh {\n";
-        for (std::int64_t k = groups.start[place]; k < groups.start[place + 1]; ++k) {
-            AppendTriangle(out, buffers, groups.faces[static_cast<std::size_t>(k)], vertices, normals, smooth,
-                           inUnion);
-            FlushIfFull(include);
-        }
-        out += inUnion ? "\n        texture { " : "\n    texture { ";
-        if (m < table.entries.size()) out += table.entries[m].name;
-        out += inUnion ? "_texture }\n    }\n" : "_texture }\n";
+        const std::int64_t first = groups.start[place];
+        if (first == groups.start[place + 1]) continue;
+        AppendText(text, inUnion ? "    mesh {\n" : "mesh {\n");
+        AppendRanges(text, groups.start[place + 1] - first,
+                     [&, first, inUnion](std::int64_t begin, std::int64_t end, std::string& lines) {
+                         for (std::int64_t k = first + begin; k < first + end; ++k)
+                             AppendTriangle(lines, buffers, groups.faces[static_cast<std::size_t>(k)],
+                                            vertices, normals, smooth, inUnion);
+                     });
+        std::string tail = inUnion ? "\n        texture { " : "\n    texture { ";
+        if (m < table.entries.size()) tail += table.entries[m].name;
+        tail += inUnion ? "_texture }\n    }\n" : "_texture }\n";
+        AppendText(text, tail);
     }
-    out += "}\n\n";
-    FlushIfFull(include);
+    AppendText(text, "}\n\n");
+    FinishText(text);
 }

@@ -6,10 +6,12 @@
 #include "obj/object_buffers.h"
 #include "obj/smooth_normals.h"
 #include "output/text_out.h"
+#include "output/workers.h"
 
 // Writes the declaration of name; a face whose material lies outside the table goes into the mesh
 // of material 0. With notes, prints the object's counts and the materials used on standard error.
-// Faces that smooth gives normals become smooth triangles.
+// Faces that smooth gives normals become smooth triangles. The text is made by the workers when
+// there are any.
 void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
                      const MaterialTable& table, bool notes = true,
-                     const SmoothNormals& smooth = NoSmoothNormals);
+                     const SmoothNormals& smooth = NoSmoothNormals, Workers* workers = nullptr);

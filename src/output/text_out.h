@@ -1,14 +1,41 @@
 #pragma once
 // Buffered output files and printf-exact, locale-free number formatting.
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 // Output streams are unbuffered, so each flush is one write call of about this size: large
 // enough that the calls cost nothing against the formatting (four per MiB of output), small
 // enough that the text being appended stays in the processor's cache until it is written.
 constexpr std::size_t FlushThreshold = 256 * 1024;
+
+struct OutputFile;
+
+// A thread that makes the write calls of a conversion's outputs, in the order they were asked
+// for, while the conversion goes on making text.
+struct FileWriter {
+    struct Job {
+        OutputFile* file = nullptr;
+        std::string text;
+    };
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;    // a job was queued, or the writer is to stop
+    std::condition_variable written; // a job is done
+    std::deque<Job> jobs;
+    bool busy = false; // a job is being written
+    bool stopping = false;
+    std::vector<std::string> spare; // written texts, their storage kept
+};
+void StartFileWriter(FileWriter& writer);
+// Writes what is queued, then ends the thread.
+void StopFileWriter(FileWriter& writer);
 
 struct OutputFile {
     std::FILE* file = nullptr;
@@ -16,6 +43,8 @@ struct OutputFile {
     std::string tempPath; // where the text goes until it is complete and renamed to path
     std::string pending;  // text not yet handed to fwrite
     bool writeFailed = false;
+    FileWriter* writer = nullptr; // when set, the write calls are made there
+    bool writerFailed = false;    // set by the writer's thread; read once its jobs are done
 };
 
 // Starts writing path (through a new file beside it); false, with nothing reported, when it
@@ -23,6 +52,8 @@ struct OutputFile {
 bool OpenOutput(OutputFile& out, const std::string& path);
 // Hands the pending text to the file once it has grown past FlushThreshold.
 void FlushIfFull(OutputFile& out);
+// Appends text to the output; a large text may be handed over whole (text is left empty).
+void AppendOutputText(OutputFile& out, std::string& text);
 // Writes what is pending, closes the file and puts it in place of path; on any failure prints the
 // "Can't write" line, leaves no file at path and returns false. Safe to call on a file that was
 // never opened (returns true, prints nothing).

@@ -4,8 +4,15 @@
 
 #include "obj/object_buffers.h"
 #include "output/text_out.h"
+#include "output/workers.h"
 
 // The two head lines, naming "%s.inc" and the union poser_object.
 void WriteUdoHeader(OutputFile& udo, const std::string& base);
-// The object's vertex section (own vertices, then borrowed ones) and its edge section.
-void WriteUdoObject(OutputFile& udo, const std::string& name, const ObjectBuffers& buffers);
+// The object's vertex section (own vertices, then borrowed ones) and its edge section, made by
+// the workers when there are any.
+void WriteUdoObject(OutputFile& udo, const std::string& name, const ObjectBuffers& buffers,
+                    Workers* workers = nullptr);
+// The two sections on their own, their pieces left on their way in text: the vertex section can
+// be made before the object's edges are known.
+void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectBuffers& buffers);
+void AppendUdoEdges(OrderedText& text, const std::string& name, const ObjectBuffers& buffers);

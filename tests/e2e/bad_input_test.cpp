@@ -87,6 +87,37 @@ TEST_P(BadInputs, GetsItsReactionAndCompletesTheOutputs)
     EXPECT_EQ(render.exitStatus, 0) << Tail(render.err, 2000);
 }
 
+// Threads change nothing that a user sees, on damaged input either: the case set up in two
+// folders, converted with -j 1 and with -j 8, gives the same console lines and the same files.
+TEST_P(BadInputs, SameWithOneThreadAndWithEight)
+{
+    const BadInput& c = GetParam();
+    RunResult runs[2];
+    std::vector<std::pair<std::string, std::string>> files[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::filesystem::path folder = dir / (k == 0 ? "one" : "eight");
+        std::filesystem::create_directory(folder);
+        ::chmod(folder.c_str(), 0777);
+        c.setUp(*this, folder);
+        std::vector<std::string> arguments = {"-j", k == 0 ? "1" : "8"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        runs[k] = RunMeshferry(folder, arguments);
+        for (const std::string& name : FilesIn(folder)) {
+            const std::filesystem::path path = folder / name;
+            std::error_code error;
+            files[k].emplace_back(name, std::filesystem::is_regular_file(path, error) &&
+                                                ::access(path.c_str(), R_OK) == 0
+                                            ? ReadWhole(path)
+                                            : std::string());
+        }
+    }
+    EXPECT_EQ(runs[0].exitStatus, runs[1].exitStatus);
+    EXPECT_EQ(runs[0].out, runs[1].out);
+    EXPECT_TRUE(runs[0].err == runs[1].err) << Tail(runs[0].err, 1000) << "\n---\n"
+                                            << Tail(runs[1].err, 1000);
+    EXPECT_TRUE(files[0] == files[1]);
+}
+
 const BadInput Cases[] = {
     {"BinaryGarbageAndNulBytes",
      [](EndToEnd&, const std::filesystem::path& dir) {

@@ -1,7 +1,11 @@
 #include "obj/text_scan.h"
 
+#include <charconv>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <vector>
 
 TEST(ReadNumber, TakesLongestLeadingDecimal)
 {
@@ -16,6 +20,48 @@ TEST(ReadNumber, TakesLongestLeadingDecimal)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReadNumber(c.text), c.expected);
+    }
+}
+
+// Short decimals take a quicker path than from_chars: it must give the same double, bit for bit,
+// on every form an exporter writes and on the lengths where it hands over to from_chars.
+TEST(ReadNumber, QuickPathGivesWhatFromCharsGives)
+{
+    std::mt19937_64 random(7);
+    std::vector<std::string> texts = {"0.1",
+                                      "-0.000",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.30000000000000004",
+                                      "9007199254740993",
+                                      "1e22",
+                                      "1e23",
+                                      "1e-22",
+                                      "1e-23",
+                                      "4.9406564584124654e-324",
+                                      "1.7976931348623157e308",
+                                      "000000000000000000001.5",
+                                      "0.000000000000000000000000123",
+                                      "2.2250738585072011e-308",
+                                      "8.5e-7",
+                                      "99999999999999.9",
+                                      "-1.0E+5",
+                                      "5e+0"};
+    for (int k = 0; k < 200000; ++k) {
+        std::string text;
+        if (random() % 4 == 0) text += '-';
+        const int whole = static_cast<int>(random() % 12), fraction = static_cast<int>(random() % 20);
+        for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+        text += '.';
+        for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+        if (random() % 5 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        if (whole + fraction > 0) texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected, std::chars_format::general);
+        const double got = ReadNumber(text);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
     }
 }
 

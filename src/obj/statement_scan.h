@@ -1,0 +1,53 @@
+#pragma once
+// The first look at a block of whole lines of an OBJ file, which needs nothing of the lines
+// before it: each statement classified, its numbers read and its corner tokens split. Blocks are
+// scanned side by side; what depends on the statements before (indices, objects, names) is done
+// afterwards, line by line, in file order.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "obj/faces.h"
+#include "obj/geometry.h"
+
+enum class StatementKind : std::uint8_t {
+    Other, // any other keyword, or none: it only ends a run of faces
+    Comment,
+    Mtllib,
+    Vertex,
+    TexCoord,
+    Normal,
+    Group,
+    ObjectName,
+    Usemtl,
+    Face,
+    Smoothing,
+};
+
+struct ScannedLine {
+    std::size_t end = 0;   // just past the line's line end, in the block's text
+    std::size_t first = 0; // text statements: where the statement's text starts; Face: its first corner
+    std::size_t count = 0; // text statements: the text's length; Face: its corner count
+    StatementKind kind = StatementKind::Other;
+};
+
+struct ScannedBlock {
+    std::vector<char> text;  // whole lines of the file
+    std::int64_t offset = 0; // where text starts in the file (as the line reader counts it)
+    std::vector<ScannedLine> lines;
+    std::vector<Point3> vertices; // the block's v statements, in order
+    std::vector<Point3> normals;
+    std::vector<TexCoord> texCoords;
+    std::vector<CornerToken> corners;
+};
+
+// Splits block.text into lines (a line feed, a carriage return and line feed, or a lone carriage
+// return ends one) and scans each; the records of an earlier scan are replaced, storage kept.
+// The text of Comment and Mtllib statements is what follows the keyword; that of Group,
+// ObjectName, Usemtl and Smoothing statements also loses its trailing white space.
+void ScanBlock(ScannedBlock& block);
+// The text of a text statement.
+inline std::string_view StatementText(const ScannedBlock& block, const ScannedLine& line)
+{
+    return std::string_view(block.text.data() + line.first, line.count);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The threads of one conversion, and text that they make in pieces which go out to a file in
+// file order. With one thread (-j 1) there are no workers: every task runs at once where it is
+// handed over, so the same code writes the same bytes whatever the number of threads.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "output/text_out.h"
+
+struct WorkerTask {
+    std::function<void()> run;
+    std::atomic<bool>* done = nullptr; // set once run has returned (or failed)
+};
+
+struct Workers {
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable wake;     // a task was queued, or the workers are to stop
+    std::condition_variable finished; // a task has ended
+    std::deque<WorkerTask> urgent;    // what the conversion waits for: taken first
+    std::deque<WorkerTask> ahead;     // reading ahead
+    std::int64_t outstanding = 0;     // tasks queued or running
+    int idle = 0;                     // workers waiting for a task
+    int waiting = 0;                  // threads waiting for a task to end
+    bool stopping = false;
+    std::atomic<bool> outOfMemory{false}; // a task ran out of memory
+    FileWriter writer;                    // runs with the workers
+};
+
+// Starts threads - 1 workers (the thread that converts is the last one); none for threads <= 1.
+void StartWorkers(Workers& workers, int threads);
+// Lets every queued task finish, then ends the workers.
+void StopWorkers(Workers& workers);
+inline bool HasWorkers(const Workers& workers)
+{
+    return !workers.threads.empty();
+}
+// Hands a task to the workers (or runs it at once when there are none); *done becomes true when
+// it has run. Urgent tasks are taken before tasks queued ahead.
+void RunUrgent(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
+void RunAhead(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
+// Waits until done is true, running urgent tasks meanwhile.
+void WaitFor(Workers& workers, const std::atomic<bool>& done);
+// Throws std::bad_alloc in the converting thread when a task ran out of memory.
+void ThrowIfTaskFailed(Workers& workers);
+// Waits until no task is queued or running, whatever became of them; never throws.
+void WaitUntilIdle(Workers& workers);
+// Runs task(i) for every i below count on the workers and waits for them all (then throws what
+// ThrowIfTaskFailed throws).
+void RunAll(Workers& workers, std::int64_t count, const std::function<void(std::int64_t)>& task);
+
+// The workers' share of a conversion, owned by its thread: started and stopped with it.
+struct WorkerPool {
+    Workers workers;
+    explicit WorkerPool(int threads) { StartWorkers(workers, threads); }
+    ~WorkerPool() { StopWorkers(workers); }
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+};
+
+// Text for one output made in pieces: literal text, and ranges of items whose text the workers
+// make side by side. Pieces go to the file in the order they were added, each as soon as it and
+// every piece before it is done; at most a few per thread are held at once.
+struct TextPiece {
+    std::string text;
+    std::atomic<bool> done{false};
+};
+struct OrderedText {
+    OrderedText(OutputFile& file, Workers& pool) : out(&file), workers(&pool) {}
+    OutputFile* out;
+    Workers* workers;
+    std::deque<std::unique_ptr<TextPiece>> pieces; // added, not yet handed to out
+    std::vector<std::unique_ptr<TextPiece>> spare; // pieces done with, their storage kept
+};
+// Items of a range whose text one piece holds: large enough that a task is worth handing over,
+// small enough that a few pieces per thread stay in the processor's cache.
+constexpr std::int64_t ItemsPerPiece = 1024;
+
+// Appends text after every piece added before.
+void AppendText(OrderedText& text, std::string_view literal);
+// Appends the text of items [0, count), made by make(begin, end, piece) for consecutive ranges
+// of ItemsPerPiece items; make appends to piece and may run on any thread.
+void AppendRanges(OrderedText& text, std::int64_t count,
+                  const std::function<void(std::int64_t, std::int64_t, std::string&)>& make);
+// Hands every piece to the file, waiting for those still being made.
+void FinishText(OrderedText& text);
+// Waits for the pieces still being made and drops them all, never throwing: for a writer that is
+// left by an exception, whose pieces refer to its records.
+void AbandonText(OrderedText& text);
+// Waits for one task when the function that handed it over is left early.
+struct TaskGuard {
+    Workers& workers;
+    const std::atomic<bool>& done;
+    ~TaskGuard() { WaitFor(workers, done); }
+};
+// Abandons the text's pieces when the writer that made them is left early.
+struct TextGuard {
+    OrderedText& text;
+    ~TextGuard() { AbandonText(text); }
+};

@@ -1,0 +1,202 @@
+// -j N: however many threads convert a file, every output and every console line is the same.
+// Each case converts the same files in two folders, with one thread and with eight, and compares
+// the folders and the console whole.
+#include <fstream>
+#include <map>
+
+#include "e2e_fixture.h"
+
+namespace {
+// Every regular file under folder (relative name -> contents).
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] = ReadWhole(entry.path());
+    return files;
+}
+
+struct Conversion {
+    RunResult run;
+    std::map<std::string, std::string> files;
+};
+
+Conversion ConvertIn(const std::filesystem::path& folder, const std::string& threads,
+                     const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all = {"-j", threads};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    Conversion conversion;
+    conversion.run = RunMeshferry(folder, all);
+    conversion.files = FolderContents(folder);
+    return conversion;
+}
+
+// Names the files that differ rather than printing megabytes of text.
+void ExpectSame(const Conversion& one, const Conversion& eight)
+{
+    EXPECT_EQ(one.run.exitStatus, eight.run.exitStatus);
+    EXPECT_EQ(one.run.out, eight.run.out);
+    EXPECT_TRUE(one.run.err == eight.run.err) << "standard error differs:\n"
+                                              << Tail(one.run.err, 1500) << "\n---\n"
+                                              << Tail(eight.run.err, 1500);
+    ASSERT_EQ(one.files.size(), eight.files.size());
+    for (const auto& [name, text] : one.files) {
+        const auto other = eight.files.find(name);
+        ASSERT_NE(other, eight.files.end()) << name;
+        EXPECT_TRUE(text == other->second)
+            << name << " differs (" << text.size() << " against " << other->second.size() << " bytes)";
+    }
+}
+
+const std::vector<std::vector<std::string>> OptionSets = {
+    {}, {"-ct"}, {"-uv"}, {"-uv", "-ct"}, {"-sm", "-tr", "-zup"}, {"-uv", "-sm=45", "-tr"}};
+
+// A generated model of several objects, about size bytes, in one of the layouts of bench/:
+// usual (each object's faces use its own records), borrow (half of every later object's faces use
+// the records before it), single (one object), bare (no normals, for -sm), and mixed (relative
+// indices, quads and longer polygons, comments, empty lines, s off, o names, materials that
+// change within an object, faces that name missing records).
+std::string GeneratedModel(const std::string& layout, std::size_t size, const std::string& lineEnd)
+{
+    std::string text = "# generated " + layout + lineEnd + "mtllib m.mtl" + lineEnd;
+    const int side = layout == "single" ? 160 : 30;
+    const bool normals = layout != "bare";
+    long records = 0;
+    for (int object = 0; text.size() < size; ++object) {
+        const long base = records;
+        for (int i = 0; i < side * side; ++i) {
+            const double x = (i % side) * 0.013 + object, z = (i / side) * 0.011;
+            char line[160];
+            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f", x, 0.07 * ((i * 7919) % 13), z);
+            text += line + lineEnd;
+            std::snprintf(line, sizeof line, "vt %.4f %.4f", (i % side) / double(side),
+                          (i / side) / double(side));
+            text += line + lineEnd;
+            if (normals) text += "vn 0.1 0.99 " + std::to_string((i % 7) * 0.01) + lineEnd;
+        }
+        records += side * side;
+        text += (object % 4 == 3 ? "o thing" : "g part") + std::to_string(object % 5) + lineEnd;
+        text += "usemtl m" + std::to_string(object % 3) + lineEnd;
+        for (int row = 0; row + 1 < side; ++row) {
+            const bool earlier = layout == "borrow" && object > 0 && row % 2 == 1;
+            const long first = (earlier ? base - side * side : base) + 1;
+            for (int col = 0; col + 1 < side; ++col) {
+                const long a = first + row * side + col, b = a + 1, c = a + side, d = c + 1;
+                const auto corner = [&](long v) {
+                    const std::string n = std::to_string(v);
+                    return normals ? n + "/" + n + "/" + n : n + "/" + n;
+                };
+                if (layout == "mixed" && col % 5 == 0) {
+                    text += "f " + corner(a) + " " + corner(b) + " " + corner(d) + " " + corner(c) + lineEnd;
+                } else if (layout == "mixed" && col % 7 == 1) {
+                    const long back = records - a + 1; // the same corners, written relative
+                    text += "f -" + std::to_string(back) + " -" + std::to_string(back - 1) + " -" +
+                            std::to_string(back - side - 1) + lineEnd;
+                } else {
+                    text += "f " + corner(a) + " " + corner(b) + " " + corner(d) + lineEnd;
+                    text += "f " + corner(a) + " " + corner(d) + " " + corner(c) + lineEnd;
+                }
+                if (layout == "mixed" && col == 13)
+                    text += "usemtl m" + std::to_string((row + object) % 4) + lineEnd;
+                if (layout == "mixed" && col == 17 && row % 9 == 0) text += "f 1 2 999999999" + lineEnd;
+            }
+        }
+        if (layout == "mixed")
+            text += "s off" + lineEnd + lineEnd + "# object " + std::to_string(object) + lineEnd;
+    }
+    return text;
+}
+
+const char* const Materials = "newmtl m0\nKd 1 0 0\nnewmtl m1\nKd 0 1 0\nd 0.5\nnewmtl m2\nmap_Kd wood.jpg\n";
+} // namespace
+
+class SameForAnyThreadCount : public EndToEnd {
+  protected:
+    // Writes files into the folders one and eight, converts there with -j 1 and -j 8, compares.
+    void ConvertBoth(const std::map<std::string, std::string>& files,
+                     const std::vector<std::string>& arguments)
+    {
+        Conversion results[2];
+        for (int k = 0; k < 2; ++k) {
+            const std::filesystem::path folder = dir / (k == 0 ? "one" : "eight");
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+            for (const auto& [name, text] : files) WriteWhole(folder / name, text);
+            results[k] = ConvertIn(folder, k == 0 ? "1" : "8", arguments);
+        }
+        ExpectSame(results[0], results[1]);
+    }
+};
+
+TEST_F(SameForAnyThreadCount, GeneratedModelsOfEveryLayoutAndLineEnd)
+{
+    struct Case {
+        const char* layout;
+        std::size_t size;
+        const char* lineEnd;
+    };
+    const Case cases[] = {{"usual", 3000000, "\n"}, {"borrow", 2000000, "\n"}, {"single", 2500000, "\n"},
+                          {"bare", 2000000, "\n"},  {"mixed", 2500000, "\n"},  {"mixed", 1500000, "\r\n"},
+                          {"usual", 1000000, "\r"}};
+    for (const Case& c : cases) {
+        const std::string model = GeneratedModel(c.layout, c.size, c.lineEnd);
+        for (const std::vector<std::string>& options : OptionSets) {
+            SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.size) + " " +
+                         (c.lineEnd[0] == '\r' ? c.lineEnd[1] ? "CRLF" : "CR" : "LF") +
+                         " options:" + ::testing::PrintToString(options));
+            std::vector<std::string> arguments = options;
+            arguments.push_back("model.obj");
+            ConvertBoth({{"model.obj", model}, {"m.mtl", Materials}}, arguments);
+        }
+    }
+}
+
+// Real files, as they come: the example model and the test models of other OBJ readers.
+TEST_F(SameForAnyThreadCount, ExampleAndRealWorldModels)
+{
+    const std::pair<const char*, std::filesystem::path> sources[] = {
+        {"example", ExamplesDir}, {"assimp", "/usr/share/assimp/models/OBJ"}, {"corpus", CorpusDir}};
+    int converted = 0;
+    for (const auto& [name, source] : sources) {
+        if (!std::filesystem::is_directory(source)) continue;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> models;
+        for (const auto& entry : std::filesystem::directory_iterator(source)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string file = entry.path().filename().string();
+            files[file] = ReadWhole(entry.path());
+            if (entry.path().extension() == ".obj") models.push_back(file);
+        }
+        std::sort(models.begin(), models.end());
+        for (const std::vector<std::string>& options : OptionSets) {
+            SCOPED_TRACE(std::string(name) + " options:" + ::testing::PrintToString(options));
+            std::vector<std::string> arguments = options;
+            arguments.insert(arguments.end(), models.begin(), models.end());
+            ConvertBoth(files, arguments);
+            ++converted;
+        }
+    }
+    EXPECT_GT(converted, 0);
+}
+
+TEST_F(EndToEnd, ThreadCountMustBeAWholeNumberFromOne)
+{
+    Write("x.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-j", "0", "x.obj"},
+                                                      {"-j", "two", "x.obj"},
+                                                      {"-j", "3x", "x.obj"},
+                                                      {"-j", "-2", "x.obj"},
+                                                      {"-j", "1025", "x.obj"},
+                                                      {"x.obj", "-j"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult run = Run(arguments);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_TRUE(Holds(run.err, "Usage: meshferry")) << run.err;
+        EXPECT_FALSE(Exists("x.inc"));
+    }
+    const RunResult run = Run({"-j", "1024", "x.obj"});
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_TRUE(Exists("x.inc"));
+}
