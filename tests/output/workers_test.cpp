@@ -1,0 +1,89 @@
+#include "output/workers.h"
+
+#include <gtest/gtest.h>
+#include <new>
+#include <random>
+
+#include "test_support.h"
+
+namespace {
+// The text of items begin..end-1, one number per line; items of some ranges take longer, so
+// that pieces finish out of order.
+void NumberLines(std::int64_t begin, std::int64_t end, std::string& text)
+{
+    if ((begin / ItemsPerPiece) % 3 == 1) {
+        volatile double spin = 0;
+        for (int k = 0; k < 200000; ++k) spin = spin + k;
+    }
+    for (std::int64_t i = begin; i < end; ++i) text += std::to_string(i) + "\n";
+}
+
+std::string Expected(std::int64_t count)
+{
+    std::string text = "head\n";
+    for (std::int64_t i = 0; i < count; ++i) text += std::to_string(i) + "\n";
+    return text + "tail\n";
+}
+} // namespace
+
+class OrderedTextTest : public TempFolderTest {};
+
+TEST_F(OrderedTextTest, PiecesGoOutInOrderWhateverTheThreads)
+{
+    for (const int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        const std::string path = (dir / ("out" + std::to_string(threads))).string();
+        WorkerPool pool(threads);
+        OutputFile out;
+        ASSERT_TRUE(OpenOutput(out, path));
+        if (threads > 1) out.writer = &pool.workers.writer;
+        const std::int64_t count = 40 * ItemsPerPiece + 17; // more pieces than the window holds
+        {
+            OrderedText text(out, pool.workers);
+            AppendText(text, "head\n");
+            AppendRanges(text, count, NumberLines);
+            AppendText(text, "tail\n");
+            FinishText(text);
+        }
+        ASSERT_TRUE(CloseOutput(out));
+        EXPECT_TRUE(ReadWhole(path) == Expected(count));
+    }
+}
+
+// A piece that runs out of memory on a worker: the writer's thread gets std::bad_alloc once every
+// piece has stopped, so that nothing still works on the records the writer is about to free.
+TEST_F(OrderedTextTest, OutOfMemoryInAPieceReachesTheWriterAfterEveryPieceStopped)
+{
+    WorkerPool pool(4);
+    OutputFile out;
+    ASSERT_TRUE(OpenOutput(out, (dir / "out").string()));
+    std::atomic<int> running{0};
+    bool thrown = false;
+    try {
+        OrderedText text(out, pool.workers);
+        const TextGuard guard{text};
+        AppendRanges(text, 30 * ItemsPerPiece,
+                     [&running](std::int64_t begin, std::int64_t end, std::string& piece) {
+                         ++running;
+                         NumberLines(begin, end, piece);
+                         --running;
+                         if (begin == 5 * ItemsPerPiece) throw std::bad_alloc();
+                     });
+        FinishText(text);
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+        EXPECT_EQ(running.load(), 0);
+    }
+    EXPECT_TRUE(thrown);
+    DiscardOutput(out);
+}
+
+TEST(Workers, RunAllRunsEveryTaskOnce)
+{
+    for (const int threads : {1, 3, 16}) {
+        WorkerPool pool(threads);
+        std::vector<std::atomic<int>> runs(1000);
+        RunAll(pool.workers, 1000, [&runs](std::int64_t i) { ++runs[static_cast<std::size_t>(i)]; });
+        for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 1);
+    }
+}
