@@ -191,7 +191,7 @@ bool ReadLineBlock(LineReader& reader, std::vector<char>& text, std::int64_t& of
     }
     const std::size_t left = text.size() - cut;
     if (reader.buffer.size() < left) reader.buffer.resize(left);
-    std::memcpy(reader.buffer.data(), text.data() + cut, left);
+    if (left > 0) std::memcpy(reader.buffer.data(), text.data() + cut, left);
     reader.end = left;
     text.resize(cut);
     reader.offset += static_cast<std::int64_t>(cut);
