@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <new>
 
 #include "material/images.h"
@@ -40,28 +41,95 @@ void PrintBanner(const std::string& base, const std::string& objName, const Conv
     std::printf("Target POV-Ray texture file: %st.inc\n\n", b);
 }
 
+constexpr std::size_t SpareBufferCount = 4;
+
+// A finished object on its way to the files: its faces and what belongs to it alone, and views of
+// the records read so far. Its pieces hold it until the last of them is made; meanwhile the next
+// object is read. Its storage then goes back to spare (on whichever thread made the last piece).
+struct ObjectJob {
+    ObjectBuffers buffers;
+    SmoothNormals smooth; // with -sm: the computed normals
+    std::shared_ptr<SpareBuffers> spare;
+    ObjectJob() = default;
+    ObjectJob(const ObjectJob&) = delete;
+    ObjectJob& operator=(const ObjectJob&) = delete;
+    ~ObjectJob()
+    {
+        if (!spare) return;
+        ResetForNextObject(buffers);
+        buffers.vertices = {};
+        buffers.normals = {};
+        buffers.texCoords = {};
+        const std::lock_guard lock(spare->mutex);
+        if (spare->buffers.size() < SpareBufferCount)
+            spare->buffers.push_back(std::make_unique<ObjectBuffers>(std::move(buffers)));
+    }
+};
+
+// Swaps what belongs to one object alone between a and b.
+void SwapObjectParts(ObjectBuffers& a, ObjectBuffers& b)
+{
+    a.faces.swap(b.faces);
+    a.edges.swap(b.edges);
+    a.flatFaces.swap(b.flatFaces);
+    a.startsPolygon.swap(b.startsPolygon);
+    std::swap(a.normalFaceCount, b.normalFaceCount);
+    std::swap(a.texFaceCount, b.texFaceCount);
+    std::swap(a.borrowedVertices, b.borrowedVertices);
+    std::swap(a.borrowedNormals, b.borrowedNormals);
+    std::swap(a.borrowedTexCoords, b.borrowedTexCoords);
+    a.firstEdgeOfLow.swap(b.firstEdgeOfLow);
+    a.chainLength.swap(b.chainLength);
+    a.nextEdgeOfLow.swap(b.nextEdgeOfLow);
+    a.edgeHigh.swap(b.edgeHigh);
+    std::swap(a.edgeKeys, b.edgeKeys);
+}
+
+// Moves the current object out of buffers into a job; buffers gets the storage of an earlier
+// object for the next one.
+std::shared_ptr<ObjectJob> TakeObject(ObjectBuffers& buffers, const std::shared_ptr<SpareBuffers>& spare)
+{
+    const auto job = std::make_shared<ObjectJob>();
+    ObjectBuffers& taken = job->buffers;
+    taken.vertices = buffers.vertices; // views: the records stay where they are
+    taken.normals = buffers.normals;
+    taken.texCoords = buffers.texCoords;
+    taken.vertexBase = buffers.vertexBase;
+    taken.normalBase = buffers.normalBase;
+    taken.texBase = buffers.texBase;
+    SwapObjectParts(taken, buffers);
+    std::unique_ptr<ObjectBuffers> recycled;
+    {
+        const std::lock_guard lock(spare->mutex);
+        if (!spare->buffers.empty()) {
+            recycled = std::move(spare->buffers.back());
+            spare->buffers.pop_back();
+        }
+    }
+    if (recycled) SwapObjectParts(buffers, *recycled);
+    job->spare = spare;
+    return job;
+}
+
+// Hands the finished object to the writers: its text is made in pieces by the workers while the
+// file is read on; the notes on standard error are printed here, in file order.
 void WriteObject(ConversionState& state, const std::string& name)
 {
-    Workers& workers = state.pool->workers;
-    // the edges, which only the UDO file needs, are found while the rest is made
-    std::atomic<bool> edgesFound{false};
-    RunUrgent(
-        workers, [&state] { RecordFaceEdges(state.buffers, 0); }, edgesFound);
-    const TaskGuard edgeGuard{workers, edgesFound};
-    OrderedText udoText(state.udo, workers);
-    const TextGuard udoGuard{udoText};
-    if (state.udo.file != nullptr) AppendUdoVertices(udoText, name, state.buffers);
-    if (state.options.smooth) ComputeSmoothNormals(state.buffers, state.options.smoothAngle, state.smooth);
-    if (state.options.megapov) {
-        WriteMesh2Object(state.include, name, state.buffers, state.table, state.smooth, &workers);
-    } else {
-        WritePov3Object(state.include, name, state.buffers, state.table, !state.options.quiet, state.smooth,
-                        &workers);
+    const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, state.spareBuffers);
+    const std::shared_ptr<const void> keep = job;
+    ObjectBuffers& buffers = job->buffers;
+    if (state.options.smooth) ComputeSmoothNormals(buffers, state.options.smoothAngle, job->smooth);
+    if (state.udo.file != nullptr) {
+        // the edges, which only the UDO file needs, are found by a worker while the rest is made
+        AppendUdoVertices(*state.udoText, name, buffers, keep);
+        AppendUdoEdgesToFind(*state.udoText, name, buffers, keep);
     }
-    WaitFor(workers, edgesFound);
-    ThrowIfTaskFailed(workers);
-    if (state.udo.file != nullptr) AppendUdoEdges(udoText, name, state.buffers);
-    FinishText(udoText);
+    if (state.options.megapov) {
+        AppendMesh2Object(*state.includeText, name, buffers, state.table, job->smooth, keep);
+    } else {
+        AppendPov3Object(*state.includeText, name, buffers, state.table, !state.options.quiet, job->smooth,
+                         keep);
+    }
 }
 
 float ProgressFigure(const ConversionState& state, std::int64_t offset)
@@ -132,8 +200,9 @@ void FinishObject(ConversionState& state)
 {
     if (!state.options.quiet) std::fputs("\nCurrent object finished...\n", stderr);
     const std::string& name = SettleObjectName(state.groups);
+    const bool hadFaces = !state.buffers.faces.empty();
     WriteObject(state, name);
-    AdvanceGroupSlot(state.groups, !state.buffers.faces.empty());
+    AdvanceGroupSlot(state.groups, hadFaces);
     ResetForNextObject(state.buffers);
     state.inFaces = false;
 }
@@ -152,7 +221,10 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
             FinishObject(state);
         switch (kind) {
         case StatementKind::Comment:
-            WriteCommentCopy(state.include, StatementText(block, line));
+            state.comment.assign("// ");
+            state.comment += StatementText(block, line);
+            state.comment += '\n';
+            AppendText(*state.includeText, state.comment);
             break;
         case StatementKind::Mtllib:
             ReadMaterialLibraries(StatementText(block, line), state.objFolder, state.table);
@@ -291,6 +363,7 @@ void ConvertOpenedFile(ConversionState& state)
     const std::string& base = state.base;
     state.fileSize = FileSizeOf(state.objFile);
     state.pool = std::make_unique<WorkerPool>(state.options.threads);
+    state.spareBuffers = std::make_shared<SpareBuffers>();
     if (!OpenReportedOutput(state, state.include, base + ".inc")) {
         CloseLineReader(state.objFile);
         WriteTextureFile(state);
@@ -302,10 +375,14 @@ void ConvertOpenedFile(ConversionState& state)
         if (state.udo.file != nullptr) state.udo.writer = &state.pool->workers.writer;
     }
     WriteMeshIncludeHead(state.include, base + "t.inc");
+    state.includeText.emplace(state.include, state.pool->workers);
+    state.udoText.emplace(state.udo, state.pool->workers);
 
     ReadObjFile(state);
 
     WriteObject(state, SettleObjectName(state.groups));
+    FinishText(*state.includeText);
+    FinishText(*state.udoText);
     WriteMeshIncludeTail(state.include, state.groups, state.bounds);
     if (!CloseOutput(state.include)) state.failed = true;
     CloseLineReader(state.objFile);

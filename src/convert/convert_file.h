@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -34,6 +36,12 @@ struct BlockJob {
     std::atomic<bool> scanned{false};
 };
 
+// Storage of finished objects, kept for the objects still to be read (any thread gives some back).
+struct SpareBuffers {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<ObjectBuffers>> buffers;
+};
+
 struct ConversionState {
     std::string base;
     std::string objFolder; // the OBJ file's folder, where libraries and images are also looked for
@@ -55,11 +63,14 @@ struct ConversionState {
     MaterialTable table;
     std::string name;          // a usemtl, g or o name being made
     bool smoothingOff = false; // an "s off" or "s 0" is in force
-    SmoothNormals smooth;      // with -sm: the current object's computed normals
     bool failed = false;
     std::deque<std::unique_ptr<BlockJob>> blocksAhead;  // read and handed to the scan, in file order
     std::vector<std::unique_ptr<BlockJob>> spareBlocks; // handled, their storage kept
-    std::unique_ptr<WorkerPool> pool;                   // last: its threads end before anything they work on
+    std::optional<OrderedText> includeText;             // the mesh include's text, made in pieces
+    std::optional<OrderedText> udoText;
+    std::string comment;                        // a comment copy being made
+    std::shared_ptr<SpareBuffers> spareBuffers; // storage of finished objects, for the next ones
+    std::unique_ptr<WorkerPool> pool;           // last: its threads end before anything they work on
 };
 
 // Runs one conversion of base + ".obj" (of objPath, when given) into the files named after base;

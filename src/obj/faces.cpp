@@ -110,8 +110,8 @@ void AddFaceCorners(ObjectBuffers& buffers, const CornerToken* tokens, std::size
     corners.clear();
     for (std::size_t k = 0; k < count; ++k) corners.push_back(MakeCorner(tokens[k], buffers));
     for (const Corner& corner : corners) BorrowCorner(corner, buffers);
-    buffers.startsPolygon.resize(buffers.faces.size() + corners.size() - 2, 0);
-    buffers.startsPolygon[buffers.faces.size()] = 1;
+    buffers.startsPolygon.push_back(1);
+    for (std::size_t k = 3; k < corners.size(); ++k) buffers.startsPolygon.push_back(0);
     for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
         Face& face = buffers.faces.emplace_back();
         face.material = currentMaterial;

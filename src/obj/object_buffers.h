@@ -2,19 +2,28 @@
 // The geometry of the OBJ file being read: every position, normal and texture coordinate of the
 // file (compact), and the faces and edges of the object being read.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "obj/geometry.h"
 
 // The file's records: a growable array kept in fixed blocks, so that growing it never copies the
-// records and never leaves more than one block unused.
-template <typename T> struct RecordArray {
-    std::vector<std::vector<T>> blocks;
-    std::size_t count = 0;
-};
+// records and never leaves more than one block unused. The blocks are shared: a copy of the array
+// is a view of the records appended so far, which stay where they are while more are appended
+// (the table of blocks is made large enough at once never to move).
 constexpr std::size_t RecordBlockBits = 16;
 constexpr std::size_t RecordBlockSize = std::size_t{1} << RecordBlockBits;
+// Records are numbered by 32-bit indices.
+constexpr std::size_t MaxRecordBlocks = (std::size_t{1} << 31) / RecordBlockSize;
+
+template <typename T> struct RecordStore {
+    std::vector<std::unique_ptr<T[]>> blocks;
+};
+template <typename T> struct RecordArray {
+    std::shared_ptr<RecordStore<T>> store;
+    std::size_t count = 0;
+};
 
 template <typename T> std::int64_t RecordCount(const RecordArray<T>& records)
 {
@@ -23,14 +32,23 @@ template <typename T> std::int64_t RecordCount(const RecordArray<T>& records)
 template <typename T> const T& RecordAt(const RecordArray<T>& records, std::int64_t index)
 {
     const auto at = static_cast<std::size_t>(index);
-    return records.blocks[at >> RecordBlockBits][at & (RecordBlockSize - 1)];
+    return records.store->blocks[at >> RecordBlockBits][at & (RecordBlockSize - 1)];
 }
 // Appends a record with its default value and returns it.
 template <typename T> T& AppendRecord(RecordArray<T>& records)
 {
-    if ((records.count & (RecordBlockSize - 1)) == 0) records.blocks.emplace_back().reserve(RecordBlockSize);
+    if ((records.count & (RecordBlockSize - 1)) == 0) {
+        if (!records.store) {
+            records.store = std::make_shared<RecordStore<T>>();
+            records.store->blocks.reserve(MaxRecordBlocks);
+        }
+        records.store->blocks.push_back(std::make_unique_for_overwrite<T[]>(RecordBlockSize));
+    }
+    T& record =
+        records.store->blocks[records.count >> RecordBlockBits][records.count & (RecordBlockSize - 1)];
     ++records.count;
-    return records.blocks.back().emplace_back();
+    record = T{};
+    return record;
 }
 
 // Indices are global over the file and counted from 1, relative ones already resolved. A missing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "obj/faces.h"
@@ -42,6 +43,15 @@ struct WrittenFaces {
     std::vector<std::int32_t> materials;
 };
 
+// What the pieces of one mesh2 read, kept until the last of them is made.
+struct Mesh2Pieces {
+    WrittenFaces written;
+    std::vector<std::uint32_t> extraFaces; // the faces that get a geometric normal, in written order
+    std::size_t tableSize = 0;
+    std::shared_ptr<const void> keep; // what holds the object's records
+};
+using SharedPieces = std::shared_ptr<const Mesh2Pieces>;
+
 WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& table,
                          const SmoothNormals& smooth, const std::string& name)
 {
@@ -74,8 +84,10 @@ bool HasWrittenNormals(const ObjectBuffers& buffers, const SmoothNormals& smooth
 // The list holds the object's own normals, then the smooth ones computed for it, then one
 // geometric normal for each face that has neither (extraFaces, in written order).
 void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const SmoothNormals& smooth,
-                      const WrittenFaces& written, const std::vector<std::uint32_t>& extraFaces)
+                      const SharedPieces& p)
 {
+    const WrittenFaces& written = p->written;
+    const std::vector<std::uint32_t>& extraFaces = p->extraFaces;
     if (written.withNormals == 0) return; // normal_vectors without normal_indices do not parse
     const std::int64_t own = ObjectNormalCount(buffers);
     const auto computed = static_cast<std::int64_t>(smooth.normals.size());
@@ -83,45 +95,45 @@ void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const Smo
     AppendListHead(head, "    normal_vectors {\n        ",
                    own + computed + static_cast<std::int64_t>(extraFaces.size()));
     AppendText(text, head);
-    AppendRanges(text, own, [&buffers](std::int64_t begin, std::int64_t end, std::string& out) {
+    AppendRanges(text, own, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
         for (std::int64_t i = begin; i < end; ++i) {
             AppendSeparator(out, i, 3);
             const Point3& n = ObjectNormal(buffers, static_cast<std::int32_t>(i));
             AppendVector8_5(out, n.x, n.y, n.z);
         }
     });
-    AppendRanges(text, computed, [&smooth, own](std::int64_t begin, std::int64_t end, std::string& out) {
+    AppendRanges(text, computed, [p, &smooth, own](std::int64_t begin, std::int64_t end, std::string& out) {
         for (std::int64_t k = begin; k < end; ++k) {
             AppendSeparator(out, own + k, 3);
             const Point3& n = smooth.normals[static_cast<std::size_t>(k)];
             AppendVector8_5(out, n.x, n.y, n.z);
         }
     });
-    AppendRanges(
-        text, static_cast<std::int64_t>(extraFaces.size()),
-        [&buffers, &extraFaces, own, computed](std::int64_t begin, std::int64_t end, std::string& out) {
-            for (std::int64_t k = begin; k < end; ++k) {
-                const Face& face = buffers.faces[extraFaces[static_cast<std::size_t>(k)]];
-                const Point3 n =
-                    GeometricNormal(ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
-                                    ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
-                                    ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
-                AppendSeparator(out, own + computed + k, 3);
-                AppendVector8_5(out, n.x, n.y, n.z);
-            }
-        });
+    AppendRanges(text, static_cast<std::int64_t>(extraFaces.size()),
+                 [p, &buffers, own, computed](std::int64_t begin, std::int64_t end, std::string& out) {
+                     for (std::int64_t k = begin; k < end; ++k) {
+                         const Face& face = buffers.faces[p->extraFaces[static_cast<std::size_t>(k)]];
+                         const Point3 n = GeometricNormal(
+                             ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
+                             ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
+                             ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
+                         AppendSeparator(out, own + computed + k, 3);
+                         AppendVector8_5(out, n.x, n.y, n.z);
+                     }
+                 });
     AppendText(text, "\n    }\n\n");
 }
 
-void AppendUvList(OrderedText& text, const ObjectBuffers& buffers, const WrittenFaces& written)
+void AppendUvList(OrderedText& text, const ObjectBuffers& buffers, const SharedPieces& p)
 {
+    const WrittenFaces& written = p->written;
     if (written.withTexCoords == 0) return; // uv_vectors without uv_indices do not parse
     const std::int64_t own = ObjectTexCoordCount(buffers);
     const bool padded = written.withTexCoords < static_cast<std::int64_t>(written.faces.size());
     std::string head;
     AppendListHead(head, "    uv_vectors {\n        ", own + (padded ? 1 : 0));
     AppendText(text, head);
-    AppendRanges(text, own, [&buffers](std::int64_t begin, std::int64_t end, std::string& out) {
+    AppendRanges(text, own, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
         for (std::int64_t i = begin; i < end; ++i) {
             AppendSeparator(out, i, 4);
             const TexCoord& tc = ObjectTexCoord(buffers, static_cast<std::int32_t>(i));
@@ -141,26 +153,26 @@ void AppendUvList(OrderedText& text, const ObjectBuffers& buffers, const Written
     AppendText(text, tail);
 }
 
-void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const MaterialTable& table,
-                      const SmoothNormals& smooth, const WrittenFaces& written,
-                      const std::vector<std::uint32_t>& extraFaces)
+void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const SmoothNormals& smooth,
+                      const SharedPieces& p)
 {
+    const WrittenFaces& written = p->written;
     const auto count = static_cast<std::int64_t>(written.faces.size());
     std::string head;
     AppendListHead(head, "\n    face_indices {\n        ", count);
     AppendText(text, head);
-    AppendRanges(text, count, [&](std::int64_t begin, std::int64_t end, std::string& out) {
+    AppendRanges(text, count, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
         for (std::int64_t i = begin; i < end; ++i) {
-            const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
+            const Face& face = buffers.faces[p->written.faces[static_cast<std::size_t>(i)]];
             AppendSeparator(out, i, 4);
             AppendIndexTriple(out, LocalVertex(buffers, face.corners[0].vertex),
                               LocalVertex(buffers, face.corners[1].vertex),
                               LocalVertex(buffers, face.corners[2].vertex));
             out += ", ";
-            const std::int32_t material = WrittenMaterial(face, table.entries.size());
-            AppendInt(out, table.entries.empty()
+            const std::int32_t material = WrittenMaterial(face, p->tableSize);
+            AppendInt(out, p->tableSize == 0
                                ? face.material
-                               : static_cast<std::int64_t>(PlaceOfMaterial(written.materials, material)));
+                               : static_cast<std::int64_t>(PlaceOfMaterial(p->written.materials, material)));
         }
     });
     AppendText(text, "\n    }\n");
@@ -170,31 +182,33 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Mat
         head.clear();
         AppendListHead(head, "\n    normal_indices {\n        ", count);
         AppendText(text, head);
-        AppendRanges(text, count,
-                     [&, own, firstExtra](std::int64_t begin, std::int64_t end, std::string& out) {
-                         // the geometric normals are numbered in written order: count those of earlier faces
-                         auto extra = firstExtra +
-                                      static_cast<std::int64_t>(
-                                          std::lower_bound(extraFaces.begin(), extraFaces.end(),
-                                                           written.faces[static_cast<std::size_t>(begin)]) -
-                                          extraFaces.begin());
-                         for (std::int64_t i = begin; i < end; ++i) {
-                             const std::size_t f = written.faces[static_cast<std::size_t>(i)];
-                             const Face& face = buffers.faces[f];
-                             AppendSeparator(out, i, 4);
-                             if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
-                                 const std::int32_t* corner = &smooth.cornerNormal[3 * f];
-                                 AppendIndexTriple(out, own + corner[0], own + corner[1], own + corner[2]);
-                             } else if (HasAllNormals(face)) {
-                                 AppendIndexTriple(out, LocalNormal(buffers, face.corners[0].normal),
-                                                   LocalNormal(buffers, face.corners[1].normal),
-                                                   LocalNormal(buffers, face.corners[2].normal));
-                             } else {
-                                 AppendIndexTriple(out, extra, extra, extra);
-                                 ++extra;
-                             }
-                         }
-                     });
+        AppendRanges(
+            text, count,
+            [p, &buffers, &smooth, own, firstExtra](std::int64_t begin, std::int64_t end, std::string& out) {
+                const std::vector<std::uint32_t>& faces = p->written.faces;
+                const std::vector<std::uint32_t>& extraFaces = p->extraFaces;
+                // the geometric normals are numbered in written order: count those of earlier faces
+                auto extra = firstExtra + static_cast<std::int64_t>(
+                                              std::lower_bound(extraFaces.begin(), extraFaces.end(),
+                                                               faces[static_cast<std::size_t>(begin)]) -
+                                              extraFaces.begin());
+                for (std::int64_t i = begin; i < end; ++i) {
+                    const std::size_t f = faces[static_cast<std::size_t>(i)];
+                    const Face& face = buffers.faces[f];
+                    AppendSeparator(out, i, 4);
+                    if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
+                        const std::int32_t* corner = &smooth.cornerNormal[3 * f];
+                        AppendIndexTriple(out, own + corner[0], own + corner[1], own + corner[2]);
+                    } else if (HasAllNormals(face)) {
+                        AppendIndexTriple(out, LocalNormal(buffers, face.corners[0].normal),
+                                          LocalNormal(buffers, face.corners[1].normal),
+                                          LocalNormal(buffers, face.corners[2].normal));
+                    } else {
+                        AppendIndexTriple(out, extra, extra, extra);
+                        ++extra;
+                    }
+                }
+            });
         AppendText(text, "\n    }\n");
     }
     if (written.withTexCoords > 0) {
@@ -202,19 +216,20 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Mat
         head.clear();
         AppendListHead(head, "\n    uv_indices {\n        ", count);
         AppendText(text, head);
-        AppendRanges(text, count, [&, none](std::int64_t begin, std::int64_t end, std::string& out) {
-            for (std::int64_t i = begin; i < end; ++i) {
-                const Face& face = buffers.faces[written.faces[static_cast<std::size_t>(i)]];
-                AppendSeparator(out, i, 4);
-                if (HasAllTexCoords(face)) {
-                    AppendIndexTriple(out, LocalTexCoord(buffers, face.corners[0].texture),
-                                      LocalTexCoord(buffers, face.corners[1].texture),
-                                      LocalTexCoord(buffers, face.corners[2].texture));
-                } else {
-                    AppendIndexTriple(out, none, none, none);
-                }
-            }
-        });
+        AppendRanges(text, count,
+                     [p, &buffers, none](std::int64_t begin, std::int64_t end, std::string& out) {
+                         for (std::int64_t i = begin; i < end; ++i) {
+                             const Face& face = buffers.faces[p->written.faces[static_cast<std::size_t>(i)]];
+                             AppendSeparator(out, i, 4);
+                             if (HasAllTexCoords(face)) {
+                                 AppendIndexTriple(out, LocalTexCoord(buffers, face.corners[0].texture),
+                                                   LocalTexCoord(buffers, face.corners[1].texture),
+                                                   LocalTexCoord(buffers, face.corners[2].texture));
+                             } else {
+                                 AppendIndexTriple(out, none, none, none);
+                             }
+                         }
+                     });
         AppendText(text, "\n    }\n");
     }
 }
@@ -223,38 +238,45 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Mat
 void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
                       const MaterialTable& table, const SmoothNormals& smooth, Workers* workers)
 {
-    const WrittenFaces written = SelectFaces(buffers, table, smooth, name);
-    std::string& out = include.pending;
-    out += "\n#declare ";
-    out += name;
-    out += " =\n";
-    if (written.faces.empty()) { // POV-Ray refuses a mesh2 without faces
-        out += "union {\n}\n\n";
-        FlushIfFull(include);
-        return;
-    }
-    // the faces that get a geometric normal, in written order (so in ascending face order)
-    std::vector<std::uint32_t> extraFaces;
-    if (written.withNormals > 0)
-        for (const std::uint32_t f : written.faces)
-            if (!HasWrittenNormals(buffers, smooth, f)) extraFaces.push_back(f);
     Workers none;
     OrderedText text(include, workers != nullptr ? *workers : none);
     const TextGuard guard{text};
-    std::string head = "mesh2 {\n";
+    AppendMesh2Object(text, name, buffers, table, smooth, nullptr);
+    FinishText(text);
+}
+
+void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
+                       const MaterialTable& table, const SmoothNormals& smooth,
+                       const std::shared_ptr<const void>& keep)
+{
+    const auto pieces = std::make_shared<Mesh2Pieces>();
+    pieces->written = SelectFaces(buffers, table, smooth, name);
+    pieces->tableSize = table.entries.size();
+    pieces->keep = keep;
+    const WrittenFaces& written = pieces->written;
+    std::string head = "\n#declare " + name + " =\n";
+    if (written.faces.empty()) { // POV-Ray refuses a mesh2 without faces
+        AppendText(text, head + "union {\n}\n\n");
+        return;
+    }
+    if (written.withNormals > 0)
+        for (const std::uint32_t f : written.faces)
+            if (!HasWrittenNormals(buffers, smooth, f)) pieces->extraFaces.push_back(f);
+    const SharedPieces p = pieces;
+    head += "mesh2 {\n";
     const std::int64_t vertexCount = ObjectVertexCount(buffers);
     AppendListHead(head, "    vertex_vectors {\n        ", vertexCount);
     AppendText(text, head);
-    AppendRanges(text, vertexCount, [&buffers](std::int64_t begin, std::int64_t end, std::string& list) {
+    AppendRanges(text, vertexCount, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& list) {
         for (std::int64_t i = begin; i < end; ++i) {
             AppendSeparator(list, i, 3);
-            const Point3& p = ObjectVertex(buffers, static_cast<std::int32_t>(i));
-            AppendVector8_5(list, p.x, p.y, p.z);
+            const Point3& point = ObjectVertex(buffers, static_cast<std::int32_t>(i));
+            AppendVector8_5(list, point.x, point.y, point.z);
         }
     });
     AppendText(text, "\n    }\n\n");
-    AppendNormalList(text, buffers, smooth, written, extraFaces);
-    AppendUvList(text, buffers, written);
+    AppendNormalList(text, buffers, smooth, p);
+    AppendUvList(text, buffers, p);
     std::string textures = "\n    texture_list {\n        ";
     AppendInt(textures, static_cast<std::int64_t>(written.materials.size()));
     textures += ",\n";
@@ -266,7 +288,6 @@ void WriteMesh2Object(OutputFile& include, const std::string& name, const Object
     }
     textures += "\n    }\n";
     AppendText(text, textures);
-    AppendIndexLists(text, buffers, table, smooth, written, extraFaces);
+    AppendIndexLists(text, buffers, smooth, p);
     AppendText(text, "    uv_mapping\n}\n\n");
-    FinishText(text);
 }

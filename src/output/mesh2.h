@@ -1,5 +1,6 @@
 #pragma once
 // One finished object as a mesh2 with vertex, normal and UV lists, for UV-mapped textures.
+#include <memory>
 #include <string>
 
 #include "material/materials.h"
@@ -15,3 +16,8 @@
 void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
                       const MaterialTable& table, const SmoothNormals& smooth = NoSmoothNormals,
                       Workers* workers = nullptr);
+// The same declaration added to text, whose pieces may still be made after the call: they read
+// buffers and smooth, which keep holds alive (null when the caller finishes text before they go).
+void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
+                       const MaterialTable& table, const SmoothNormals& smooth,
+                       const std::shared_ptr<const void>& keep);

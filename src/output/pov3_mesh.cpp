@@ -1,5 +1,8 @@
 #include "output/pov3_mesh.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -136,11 +139,30 @@ struct UsedMaterials {
     std::size_t tableSize = 1;
 };
 
-UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableSize, bool notes)
+// Faces per range of the face passes that the workers share.
+constexpr std::size_t FacesPerRange = 16384;
+
+std::int64_t FaceRanges(const ObjectBuffers& buffers)
+{
+    return static_cast<std::int64_t>((buffers.faces.size() + FacesPerRange - 1) / FacesPerRange);
+}
+
+UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableSize, bool notes,
+                                Workers& workers)
 {
     UsedMaterials used;
     used.tableSize = tableSize;
-    for (const Face& face : buffers.faces) NoteMaterial(used.materials, WrittenMaterial(face, tableSize));
+    std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(FaceRanges(buffers)));
+    RunAll(workers, FaceRanges(buffers), [&](std::int64_t r) {
+        std::vector<std::int32_t>& list = lists[static_cast<std::size_t>(r)];
+        const std::size_t end =
+            std::min(buffers.faces.size(), static_cast<std::size_t>(r + 1) * FacesPerRange);
+        for (std::size_t f = static_cast<std::size_t>(r) * FacesPerRange; f < end; ++f)
+            NoteMaterial(list, WrittenMaterial(buffers.faces[f], tableSize));
+        SettleMaterials(list);
+    });
+    for (const std::vector<std::int32_t>& list : lists)
+        used.materials.insert(used.materials.end(), list.begin(), list.end());
     SettleMaterials(used.materials);
     if (notes) std::fprintf(stderr, "Textures used: %d\n", static_cast<int>(used.materials.size()));
     return used;
@@ -152,51 +174,99 @@ std::size_t PlaceOfFace(const UsedMaterials& used, const Face& face)
 }
 
 MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials& used,
-                              const std::string& name)
+                              const std::string& name, Workers& workers)
 {
+    constexpr std::uint32_t LeftOut = UINT32_MAX;
     const std::size_t places = used.materials.size();
+    const auto ranges = static_cast<std::size_t>(FaceRanges(buffers));
+    std::vector<std::uint32_t> placeOf(buffers.faces.size());
+    // per range and place: faces, and whether one of them is a proper triangle
+    std::vector<std::int64_t> counts(ranges * places, 0);
+    std::vector<char> proper(ranges * places, 0);
+    std::vector<std::int64_t> leftOut(ranges, 0);
+    RunAll(workers, static_cast<std::int64_t>(ranges), [&](std::int64_t range) {
+        const auto r = static_cast<std::size_t>(range);
+        const std::size_t end = std::min(buffers.faces.size(), (r + 1) * FacesPerRange);
+        for (std::size_t f = r * FacesPerRange; f < end; ++f) {
+            const Face& face = buffers.faces[f];
+            if (!HasValidVertices(buffers, face)) {
+                placeOf[f] = LeftOut;
+                ++leftOut[r];
+                continue;
+            }
+            const std::size_t m = PlaceOfFace(used, face);
+            placeOf[f] = static_cast<std::uint32_t>(m);
+            ++counts[r * places + m];
+            if (proper[r * places + m]) continue;
+            // the coordinates that POV-Ray reads back from the text we write
+            const auto corner = [&](int k) {
+                const Point3& p = ObjectVertex(buffers, LocalVertex(buffers, face.corners[k].vertex));
+                return Point3{FixedValueAsRead(p.x, 5), FixedValueAsRead(p.y, 5), FixedValueAsRead(p.z, 5)};
+            };
+            proper[r * places + m] = !IsDegenerate(corner(0), corner(1), corner(2));
+        }
+    });
+    std::int64_t allLeftOut = 0;
+    for (const std::int64_t count : leftOut) allLeftOut += count;
+    ReportLeftOutFaces(name, allLeftOut);
     MaterialGroups groups;
     groups.start.assign(places + 1, 0);
-    std::vector<char> valid(buffers.faces.size(), 0);
     std::vector<char> hasProper(places, 0);
-    std::int64_t leftOut = 0;
-    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
-        const Face& face = buffers.faces[f];
-        if (!HasValidVertices(buffers, face)) {
-            ++leftOut;
-            continue;
-        }
-        valid[f] = 1;
-        const std::size_t m = PlaceOfFace(used, face);
-        ++groups.start[m + 1];
-        if (hasProper[m]) continue;
-        // the coordinates that POV-Ray reads back from the text we write
-        const auto corner = [&](int k) {
-            const Point3& p = ObjectVertex(buffers, LocalVertex(buffers, face.corners[k].vertex));
-            return Point3{FixedValueAsRead(p.x, 5), FixedValueAsRead(p.y, 5), FixedValueAsRead(p.z, 5)};
-        };
-        hasProper[m] = !IsDegenerate(corner(0), corner(1), corner(2));
-    }
-    ReportLeftOutFaces(name, leftOut);
     for (std::size_t m = 0; m < places; ++m) {
-        if (!hasProper[m]) groups.start[m + 1] = 0;
+        std::int64_t total = 0;
+        for (std::size_t r = 0; r < ranges; ++r) {
+            total += counts[r * places + m];
+            hasProper[m] = hasProper[m] || proper[r * places + m];
+        }
+        groups.start[m + 1] = hasProper[m] ? total : 0;
         groups.meshes += groups.start[m + 1] > 0;
         groups.start[m + 1] += groups.start[m];
     }
-    groups.faces.resize(static_cast<std::size_t>(groups.start.back()));
-    std::vector<std::int64_t> fill(groups.start.begin(), groups.start.end() - 1);
-    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
-        if (!valid[f]) continue;
-        const std::size_t m = PlaceOfFace(used, buffers.faces[f]);
-        if (!hasProper[m]) continue;
-        groups.faces[static_cast<std::size_t>(fill[m]++)] = static_cast<std::uint32_t>(f);
+    // where each range's faces of each place go: after those of the earlier ranges
+    std::vector<std::int64_t>& fill = counts;
+    for (std::size_t m = 0; m < places; ++m) {
+        std::int64_t at = groups.start[m];
+        for (std::size_t r = 0; r < ranges; ++r) {
+            const std::int64_t count = fill[r * places + m];
+            fill[r * places + m] = at;
+            at += count;
+        }
     }
+    groups.faces.resize(static_cast<std::size_t>(groups.start.back()));
+    RunAll(workers, static_cast<std::int64_t>(ranges), [&](std::int64_t range) {
+        const auto r = static_cast<std::size_t>(range);
+        const std::size_t end = std::min(buffers.faces.size(), (r + 1) * FacesPerRange);
+        for (std::size_t f = r * FacesPerRange; f < end; ++f) {
+            const std::uint32_t m = placeOf[f];
+            if (m == LeftOut || !hasProper[m]) continue;
+            groups.faces[static_cast<std::size_t>(fill[r * places + m]++)] = static_cast<std::uint32_t>(f);
+        }
+    });
     return groups;
 }
 } // namespace
 
 void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
                      const MaterialTable& table, bool notes, const SmoothNormals& smooth, Workers* workers)
+{
+    Workers none;
+    OrderedText text(include, workers != nullptr ? *workers : none);
+    const TextGuard guard{text};
+    AppendPov3Object(text, name, buffers, table, notes, smooth, nullptr);
+    FinishText(text);
+}
+
+namespace {
+// What the pieces of one object's meshes read, kept until the last of them is made.
+struct Pov3Pieces {
+    MaterialGroups groups;
+    RecordTexts records;
+};
+} // namespace
+
+void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
+                      const MaterialTable& table, bool notes, const SmoothNormals& smooth,
+                      const std::shared_ptr<const void>& keep)
 {
     if (notes)
         std::fprintf(stderr,
@@ -205,38 +275,32 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
                      static_cast<long long>(ObjectVertexCount(buffers)),
                      static_cast<long long>(ObjectNormalCount(buffers)),
                      static_cast<long long>(ObjectTexCoordCount(buffers)));
-    Workers none;
-    Workers& pool = workers != nullptr ? *workers : none;
     const UsedMaterials used =
-        FindUsedMaterials(buffers, table.entries.empty() ? 1 : table.entries.size(), notes);
-    const MaterialGroups groups = GroupKeptFaces(buffers, used, name);
-
-    std::string& out = include.pending;
-    out += "\n#declare ";
-    out += name;
-    out += " =\n";
+        FindUsedMaterials(buffers, table.entries.empty() ? 1 : table.entries.size(), notes, *text.workers);
+    const auto pieces = std::make_shared<Pov3Pieces>();
+    pieces->groups = GroupKeptFaces(buffers, used, name, *text.workers);
+    const MaterialGroups& groups = pieces->groups;
+    std::string head = "\n#declare " + name + " =\n";
     if (groups.meshes == 0) { // POV-Ray refuses a mesh without triangles
-        out += "union {\n}\n\n";
-        FlushIfFull(include);
+        AppendText(text, head + "union {\n}\n\n");
         return;
     }
-    const RecordTexts records = FormatRecords(buffers, smooth, pool);
-    const VectorTexts& vertices = records.vertices;
-    const VectorTexts& normals = records.normals;
-    OrderedText text(include, pool);
-    const TextGuard guard{text};
+    pieces->records = FormatRecords(buffers, smooth, *text.workers);
     const bool inUnion = groups.meshes > 1;
-    if (inUnion) AppendText(text, "union {\n");
+    if (inUnion) head += "union {\n";
+    AppendText(text, head);
     for (std::size_t place = 0; place < used.materials.size(); ++place) {
         const auto m = static_cast<std::size_t>(used.materials[place]);
         const std::int64_t first = groups.start[place];
         if (first == groups.start[place + 1]) continue;
         AppendText(text, inUnion ? "    mesh {\n" : "mesh {\n");
         AppendRanges(text, groups.start[place + 1] - first,
-                     [&, first, inUnion](std::int64_t begin, std::int64_t end, std::string& lines) {
+                     [pieces, keep, &buffers, &smooth, first, inUnion](std::int64_t begin, std::int64_t end,
+                                                                       std::string& lines) {
                          for (std::int64_t k = first + begin; k < first + end; ++k)
-                             AppendTriangle(lines, buffers, groups.faces[static_cast<std::size_t>(k)],
-                                            vertices, normals, smooth, inUnion);
+                             AppendTriangle(lines, buffers, pieces->groups.faces[static_cast<std::size_t>(k)],
+                                            pieces->records.vertices, pieces->records.normals, smooth,
+                                            inUnion);
                      });
         std::string tail = inUnion ? "\n        texture { " : "\n    texture { ";
         if (m < table.entries.size()) tail += table.entries[m].name;
@@ -244,5 +308,4 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
         AppendText(text, tail);
     }
     AppendText(text, "}\n\n");
-    FinishText(text);
 }

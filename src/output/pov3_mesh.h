@@ -1,5 +1,6 @@
 #pragma once
 // One finished object as POV-Ray 3 meshes, one per material, in the mesh include.
+#include <memory>
 #include <string>
 
 #include "material/materials.h"
@@ -15,3 +16,8 @@
 void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
                      const MaterialTable& table, bool notes = true,
                      const SmoothNormals& smooth = NoSmoothNormals, Workers* workers = nullptr);
+// The same declaration added to text, whose pieces may still be made after the call: they read
+// buffers and smooth, which keep holds alive (null when the caller finishes text before they go).
+void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
+                      const MaterialTable& table, bool notes, const SmoothNormals& smooth,
+                      const std::shared_ptr<const void>& keep);

@@ -25,6 +25,7 @@ bool OpenOutput(OutputFile& out, const std::string& path)
     out.tempPath.clear();
     out.pending.clear();
     out.writeFailed = false;
+    out.writerFailed = false;
     out.file = nullptr;
     struct stat info {};
     const bool exists = ::lstat(path.c_str(), &info) == 0;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "obj/faces.h"
+
 void WriteUdoHeader(OutputFile& udo, const std::string& base)
 {
     udo.pending += "IncludeFile '";
@@ -19,14 +21,15 @@ void WriteUdoObject(OutputFile& udo, const std::string& name, const ObjectBuffer
     FinishText(text);
 }
 
-void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectBuffers& buffers)
+void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
+                       const std::shared_ptr<const void>& keep)
 {
     std::string head = "\n[" + name + ":Vertices]\n";
     const std::int64_t vertexCount = ObjectVertexCount(buffers);
     AppendInt(head, vertexCount);
     head += '\n';
     AppendText(text, head);
-    AppendRanges(text, vertexCount, [&buffers](std::int64_t begin, std::int64_t end, std::string& out) {
+    AppendRanges(text, vertexCount, [keep, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
         for (std::int64_t i = begin; i < end; ++i) {
             const Point3& p = ObjectVertex(buffers, static_cast<std::int32_t>(i));
             char line[3 * FixedBufferSize + 3]; // "%-10.5f %10.5f %10.5f\n", appended at once
@@ -41,22 +44,47 @@ void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectB
     });
 }
 
+namespace {
+void AppendEdgeHead(std::string& out, const std::string& name, const ObjectBuffers& buffers)
+{
+    out += "\n[";
+    out += name;
+    out += ":Edges]\n";
+    AppendInt(out, static_cast<std::int64_t>(buffers.edges.size()));
+    out += '\n';
+}
+
+void AppendEdgeLines(std::string& out, const ObjectBuffers& buffers, std::int64_t begin, std::int64_t end)
+{
+    for (std::int64_t k = begin; k < end; ++k) {
+        const Edge& edge = buffers.edges[static_cast<std::size_t>(k)];
+        char line[32];
+        char* at = std::to_chars(line, line + 12, LocalVertex(buffers, edge.first)).ptr;
+        *at++ = ' ';
+        at = std::to_chars(at, at + 12, LocalVertex(buffers, edge.second)).ptr;
+        *at++ = '\n';
+        out.append(line, at);
+    }
+}
+} // namespace
+
+void AppendUdoEdgesToFind(OrderedText& text, const std::string& name, ObjectBuffers& buffers,
+                          const std::shared_ptr<const void>& keep)
+{
+    AppendTask(text, [keep, name, &buffers](std::string& out) {
+        RecordFaceEdges(buffers, 0);
+        AppendEdgeHead(out, name, buffers);
+        AppendEdgeLines(out, buffers, 0, static_cast<std::int64_t>(buffers.edges.size()));
+    });
+}
+
 void AppendUdoEdges(OrderedText& text, const std::string& name, const ObjectBuffers& buffers)
 {
-    std::string head = "\n[" + name + ":Edges]\n";
-    AppendInt(head, static_cast<std::int64_t>(buffers.edges.size()));
-    head += '\n';
+    std::string head;
+    AppendEdgeHead(head, name, buffers);
     AppendText(text, head);
     AppendRanges(text, static_cast<std::int64_t>(buffers.edges.size()),
                  [&buffers](std::int64_t begin, std::int64_t end, std::string& out) {
-                     for (std::int64_t k = begin; k < end; ++k) {
-                         const Edge& edge = buffers.edges[static_cast<std::size_t>(k)];
-                         char line[32];
-                         char* at = std::to_chars(line, line + 12, LocalVertex(buffers, edge.first)).ptr;
-                         *at++ = ' ';
-                         at = std::to_chars(at, at + 12, LocalVertex(buffers, edge.second)).ptr;
-                         *at++ = '\n';
-                         out.append(line, at);
-                     }
+                     AppendEdgeLines(out, buffers, begin, end);
                  });
 }

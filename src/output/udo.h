@@ -1,5 +1,6 @@
 #pragma once
 // The Moray UDO file: the mesh include and union to place, and every object's wireframe.
+#include <memory>
 #include <string>
 
 #include "obj/object_buffers.h"
@@ -14,5 +15,11 @@ void WriteUdoObject(OutputFile& udo, const std::string& name, const ObjectBuffer
                     Workers* workers = nullptr);
 // The two sections on their own, their pieces left on their way in text: the vertex section can
 // be made before the object's edges are known.
-void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectBuffers& buffers);
+// keep holds buffers alive until the pieces are made (null when the caller finishes text first).
+void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
+                       const std::shared_ptr<const void>& keep = nullptr);
 void AppendUdoEdges(OrderedText& text, const std::string& name, const ObjectBuffers& buffers);
+// The edge section as one piece, whose task first finds the object's edges (RecordFaceEdges):
+// nothing else may change buffers until the piece is made.
+void AppendUdoEdgesToFind(OrderedText& text, const std::string& name, ObjectBuffers& buffers,
+                          const std::shared_ptr<const void>& keep);

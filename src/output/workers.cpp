@@ -173,6 +173,7 @@ void AppendText(OrderedText& text, std::string_view literal)
     piece->text.assign(literal);
     piece->done.store(true);
     text.pieces.push_back(std::move(piece));
+    HandOver(text, false);
 }
 
 void AppendRanges(OrderedText& text, std::int64_t count,
@@ -195,6 +196,21 @@ void AppendRanges(OrderedText& text, std::int64_t count,
         HandOver(text, false);
         while (text.pieces.size() > window) HandOver(text, true);
     }
+}
+
+void AppendTask(OrderedText& text, std::function<void(std::string&)> make)
+{
+    if (!HasWorkers(*text.workers) && text.pieces.empty()) {
+        make(text.out->pending);
+        FlushIfFull(*text.out);
+        return;
+    }
+    std::unique_ptr<TextPiece> piece = NewPiece(text);
+    TextPiece* target = piece.get();
+    text.pieces.push_back(std::move(piece));
+    RunUrgent(
+        *text.workers, [make = std::move(make), target] { make(target->text); }, target->done);
+    HandOver(text, false);
 }
 
 void FinishText(OrderedText& text)

@@ -91,6 +91,8 @@ void AppendText(OrderedText& text, std::string_view literal);
 // of ItemsPerPiece items; make appends to piece and may run on any thread.
 void AppendRanges(OrderedText& text, std::int64_t count,
                   const std::function<void(std::int64_t, std::int64_t, std::string&)>& make);
+// Appends one piece made by make(piece) on a worker: for text that one task must make whole.
+void AppendTask(OrderedText& text, std::function<void(std::string&)> make);
 // Hands every piece to the file, waiting for those still being made.
 void FinishText(OrderedText& text);
 // Waits for the pieces still being made and drops them all, never throwing: for a writer that is
