@@ -214,6 +214,9 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
     std::size_t vertex = 0;
     std::size_t normal = 0;
     std::size_t texCoord = 0;
+    // the corners as written stand when no index of the block looks back past what was read
+    const bool written = !block.relative && block.maxTexExcess <= RecordCount(state.buffers.texCoords) &&
+                         block.maxNormalExcess <= RecordCount(state.buffers.normals);
     for (const ScannedLine& line : block.lines) {
         ReportProgress(state, block.offset + static_cast<std::int64_t>(line.end));
         const StatementKind kind = line.kind;
@@ -257,8 +260,13 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
         case StatementKind::Face:
             // faces before any usemtl still need a texture that the texture include declares
             if (state.currentMaterial < 0) state.currentMaterial = FindOrAddMaterial("default", state.table);
-            AddFaceCorners(state.buffers, block.corners.data() + line.first, line.count,
+            if (written) {
+                AddCorners(state.buffers, block.writtenCorners.data() + line.first, line.count,
                            state.currentMaterial);
+            } else {
+                AddFaceCorners(state.buffers, block.corners.data() + line.first, line.count,
+                               state.currentMaterial);
+            }
             if (state.options.smooth)
                 state.buffers.flatFaces.resize(state.buffers.faces.size(), state.smoothingOff);
             state.inFaces = true;

@@ -109,10 +109,17 @@ void AddFaceCorners(ObjectBuffers& buffers, const CornerToken* tokens, std::size
     std::vector<Corner>& corners = buffers.cornerScratch;
     corners.clear();
     for (std::size_t k = 0; k < count; ++k) corners.push_back(MakeCorner(tokens[k], buffers));
-    for (const Corner& corner : corners) BorrowCorner(corner, buffers);
+    AddCorners(buffers, corners.data(), corners.size(), currentMaterial);
+}
+
+void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count,
+                std::int32_t currentMaterial)
+{
+    if (count < 3) return;
+    for (std::size_t k = 0; k < count; ++k) BorrowCorner(corners[k], buffers);
     buffers.startsPolygon.push_back(1);
-    for (std::size_t k = 3; k < corners.size(); ++k) buffers.startsPolygon.push_back(0);
-    for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+    for (std::size_t k = 3; k < count; ++k) buffers.startsPolygon.push_back(0);
+    for (std::size_t k = 1; k + 1 < count; ++k) {
         Face& face = buffers.faces.emplace_back();
         face.material = currentMaterial;
         face.corners[0] = corners[0];
@@ -121,6 +128,24 @@ void AddFaceCorners(ObjectBuffers& buffers, const CornerToken* tokens, std::size
         if (HasAllNormals(face)) ++buffers.normalFaceCount;
         if (HasAllTexCoords(face)) ++buffers.texFaceCount;
     }
+}
+
+bool WrittenCorner(const CornerToken& token, Corner& corner)
+{
+    corner = Corner{};
+    if (token.numberCount == 0) return true; // slashes only: no vertex
+    const auto index = [](std::int32_t written, std::int32_t& to) {
+        if (written < 0) return false;
+        to = written == 0 ? -1 : written;
+        return true;
+    };
+    if (token.numbers[0] < 0) return false;
+    corner.vertex = token.numbers[0];
+    if (token.fieldCount == 2 && token.numberCount >= 2) return index(token.numbers[1], corner.texture);
+    if (token.fieldCount >= 3 && token.numberCount == 2) return index(token.numbers[1], corner.normal);
+    if (token.fieldCount >= 3 && token.numberCount >= 3)
+        return index(token.numbers[1], corner.texture) && index(token.numbers[2], corner.normal);
+    return true;
 }
 
 void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int32_t currentMaterial)

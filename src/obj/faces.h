@@ -24,6 +24,13 @@ void ScanFaceCorners(std::string_view rest, std::vector<CornerToken>& tokens);
 // recorded later, by RecordFaceEdges.
 void AddFaceCorners(ObjectBuffers& buffers, const CornerToken* tokens, std::size_t count,
                     std::int32_t currentMaterial);
+// The same for corners already resolved (as WrittenCorner gives them, when they may be used).
+void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count,
+                std::int32_t currentMaterial);
+// The corner that token names when every index it uses is written as a positive number (or 0):
+// the indices as written, which stand as long as no texture or normal index lies beyond the
+// records read so far. False for a relative index, which needs those records.
+bool WrittenCorner(const CornerToken& token, Corner& corner);
 // Handler of f: appends the statement's fan of triangles with currentMaterial and records the
 // edges between consecutive corners.
 void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int32_t currentMaterial);

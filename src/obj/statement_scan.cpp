@@ -31,6 +31,23 @@ StatementKind KindOf(std::string_view keyword)
     return StatementKind::Other;
 }
 
+void ResolveWrittenCorners(ScannedBlock& block, const ScannedLine& line)
+{
+    const auto texBefore = static_cast<std::int64_t>(block.texCoords.size());
+    const auto normalsBefore = static_cast<std::int64_t>(block.normals.size());
+    for (std::size_t k = line.first; k < line.first + line.count; ++k) {
+        Corner& corner = block.writtenCorners.emplace_back();
+        if (!WrittenCorner(block.corners[k], corner)) {
+            block.relative = true;
+            continue;
+        }
+        if (corner.texture > 0 && corner.texture - texBefore > block.maxTexExcess)
+            block.maxTexExcess = corner.texture - texBefore;
+        if (corner.normal > 0 && corner.normal - normalsBefore > block.maxNormalExcess)
+            block.maxNormalExcess = corner.normal - normalsBefore;
+    }
+}
+
 void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
 {
     std::string_view keyword;
@@ -54,6 +71,7 @@ void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
         scanned.first = block.corners.size();
         ScanFaceCorners(rest, block.corners);
         scanned.count = block.corners.size() - scanned.first;
+        ResolveWrittenCorners(block, scanned);
         return;
     case StatementKind::Group:
     case StatementKind::ObjectName:
@@ -80,6 +98,10 @@ void ScanBlock(ScannedBlock& block)
     block.normals.clear();
     block.texCoords.clear();
     block.corners.clear();
+    block.writtenCorners.clear();
+    block.relative = false;
+    block.maxTexExcess = INT64_MIN;
+    block.maxNormalExcess = INT64_MIN;
     const char* const base = block.text.data();
     const std::size_t size = block.text.size();
     std::size_t start = 0;

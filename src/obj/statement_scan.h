@@ -3,6 +3,7 @@
 // before it: each statement classified, its numbers read and its corner tokens split. Blocks are
 // scanned side by side; what depends on the statements before (indices, objects, names) is done
 // afterwards, line by line, in file order.
+#include <climits>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ struct ScannedBlock {
     std::vector<Point3> normals;
     std::vector<TexCoord> texCoords;
     std::vector<CornerToken> corners;
+    // the corners as written (WrittenCorner), which stand for the whole block when no index is
+    // relative and no texture or normal index lies beyond the records read before its line: at
+    // most maxTexExcess (maxNormalExcess) beyond the records read before the block
+    std::vector<Corner> writtenCorners;
+    bool relative = false;
+    std::int64_t maxTexExcess = INT64_MIN;
+    std::int64_t maxNormalExcess = INT64_MIN;
 };
 
 // Splits block.text into lines (a line feed, a carriage return and line feed, or a lone carriage
