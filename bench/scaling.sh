@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # MB/s against threads (-j 1 .. every core) for both dialects, on the generated usual layout of
-# about 100 and 500 MB; optionally against an older build's one-thread converter. The runs of
+# about 100 and 500 MB; optionally against an older build's one-thread converter. Each run writes
+# new outputs (the earlier run's are removed first, untimed): replacing 240 MB of outputs makes
+# the file system free the old ones and allocate the new ones in the renaming thread, about 0.15 s
+# here for every program and thread count alike, which would hide the conversion. The runs of
 # all thread counts take turns (round after round), so that the machine's load falls on all of
 # them alike; the figures are medians. Prints a Markdown table and draws bench/scaling.png.
 # Usage: bench/scaling.sh [ROUNDS] [OLD_BINARY]   (default 5 rounds)
@@ -21,8 +24,9 @@ threads="$(seq 1 "$cores")"
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
 
-seconds() { # command... -> wall seconds of one run
+seconds() { # command... -> wall seconds of one run, into outputs of its own that do not exist yet
     local start end
+    rm -f "$model.inc" "${model}u.udo" "$model.pov" "${model}t.inc"
     start="$(date +%s.%N)"
     "$@" >/dev/null 2>&1
     end="$(date +%s.%N)"
