@@ -323,7 +323,7 @@ void ReadObjFile(ConversionState& state)
         }
         if (state.blocksAhead.empty()) break;
         BlockJob& front = *state.blocksAhead.front();
-        WaitFor(workers, front.scanned);
+        WaitFor(workers, front.scanned, true);
         ThrowIfTaskFailed(workers);
         HandleBlock(state, front.block);
         state.spareBlocks.push_back(std::move(state.blocksAhead.front()));

@@ -153,7 +153,7 @@ bool ReadLine(LineReader& reader, std::string_view& line)
     }
 }
 
-bool ReadLineBlock(LineReader& reader, std::vector<char>& text, std::int64_t& offset, std::size_t size)
+bool ReadLineBlock(LineReader& reader, TextBuffer& text, std::int64_t& offset, std::size_t size)
 {
     // what the reader holds already: the start of the file, a decoded UTF-16 file, or the part of a
     // line that the last run left behind

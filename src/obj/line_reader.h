@@ -4,7 +4,25 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <memory>
+#include <utility>
 #include <vector>
+
+// Bytes that are read into before they are looked at: growing the buffer leaves them as they are
+// instead of zeroing them first.
+template <typename T> struct UninitializedAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using TextBuffer = std::vector<char, UninitializedAllocator<char>>;
 
 struct LineReader {
     std::FILE* file = nullptr;
@@ -31,7 +49,7 @@ bool ReadLine(LineReader& reader, std::string_view& line);
 // never cut; the last line may have no line end), in text; offset gets where the run starts. The
 // reader's offset moves past it, as if its lines had been read one by one. False when no line is
 // left.
-bool ReadLineBlock(LineReader& reader, std::vector<char>& text, std::int64_t& offset, std::size_t size);
+bool ReadLineBlock(LineReader& reader, TextBuffer& text, std::int64_t& offset, std::size_t size);
 // Size of the open file in bytes (of its UTF-8 text, for a UTF-16 file), or 0 when it has none (a pipe).
 std::int64_t FileSizeOf(const LineReader& reader);
 void CloseLineReader(LineReader& reader);

@@ -10,6 +10,7 @@
 
 #include "obj/faces.h"
 #include "obj/geometry.h"
+#include "obj/line_reader.h"
 
 enum class StatementKind : std::uint8_t {
     Other, // any other keyword, or none: it only ends a run of faces
@@ -33,7 +34,7 @@ struct ScannedLine {
 };
 
 struct ScannedBlock {
-    std::vector<char> text;  // whole lines of the file
+    TextBuffer text;         // whole lines of the file
     std::int64_t offset = 0; // where text starts in the file (as the line reader counts it)
     std::vector<ScannedLine> lines;
     std::vector<Point3> vertices; // the block's v statements, in order

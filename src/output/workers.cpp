@@ -82,10 +82,18 @@ void RunAhead(Workers& workers, std::function<void()> task, std::atomic<bool>& d
     Queue(workers, std::move(task), done, false);
 }
 
-void WaitFor(Workers& workers, const std::atomic<bool>& done)
+void WaitFor(Workers& workers, const std::atomic<bool>& done, bool ahead)
 {
     std::unique_lock lock(workers.mutex);
     while (!done.load()) {
+        if (workers.urgent.empty() && ahead && !workers.ahead.empty()) {
+            WorkerTask task = std::move(workers.ahead.front());
+            workers.ahead.pop_front();
+            lock.unlock();
+            RunTask(workers, task);
+            lock.lock();
+            continue;
+        }
         if (workers.urgent.empty()) {
             ++workers.waiting;
             workers.finished.wait(lock);

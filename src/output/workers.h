@@ -48,8 +48,8 @@ inline bool HasWorkers(const Workers& workers)
 // it has run. Urgent tasks are taken before tasks queued ahead.
 void RunUrgent(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
 void RunAhead(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
-// Waits until done is true, running urgent tasks meanwhile.
-void WaitFor(Workers& workers, const std::atomic<bool>& done);
+// Waits until done is true, running urgent tasks meanwhile (with ahead, also tasks queued ahead).
+void WaitFor(Workers& workers, const std::atomic<bool>& done, bool ahead = false);
 // Throws std::bad_alloc in the converting thread when a task ran out of memory.
 void ThrowIfTaskFailed(Workers& workers);
 // Waits until no task is queued or running, whatever became of them; never throws.
