@@ -207,6 +207,71 @@ void FinishObject(ConversionState& state)
     state.inFaces = false;
 }
 
+// Widens bounds by a run's points, as UpdateBounds widens it by one point after another (min and
+// max per axis; a NaN never replaces a figure, and stays once it is the first).
+void MergeBounds(const Bounds& run, Bounds& bounds)
+{
+    if (!run.hasPoints) return;
+    if (!bounds.hasPoints) {
+        bounds = run;
+        return;
+    }
+    if (run.max.x > bounds.max.x) bounds.max.x = run.max.x;
+    if (run.max.y > bounds.max.y) bounds.max.y = run.max.y;
+    if (run.max.z > bounds.max.z) bounds.max.z = run.max.z;
+    if (run.min.x < bounds.min.x) bounds.min.x = run.min.x;
+    if (run.min.y < bounds.min.y) bounds.min.y = run.min.y;
+    if (run.min.z < bounds.min.z) bounds.min.z = run.min.z;
+}
+
+// Takes a run of lines whole, with the effect that handling them one by one has; false (and
+// nothing done) for a face run whose corners must be resolved one by one: relative indices,
+// indices past the records read, or records of earlier objects to borrow.
+bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run, bool written)
+{
+    ObjectBuffers& buffers = state.buffers;
+    if (run.kind == StatementKind::Face &&
+        !(written && run.lowestVertex > buffers.vertexBase && run.lowestTexture > buffers.texBase &&
+          run.lowestNormal > buffers.normalBase))
+        return false;
+    ReportProgress(state, block.offset + static_cast<std::int64_t>(block.lines[run.firstLine].end));
+    if (state.inFaces && run.kind != StatementKind::Face) FinishObject(state);
+    for (std::size_t k = run.firstLine + 1; k < run.endLine; ++k) {
+        const std::int64_t offset = block.offset + static_cast<std::int64_t>(block.lines[k].end);
+        if (offset >= state.progressOffset) ReportProgress(state, offset);
+    }
+    switch (run.kind) {
+    case StatementKind::Vertex:
+        AppendRecords(buffers.vertices, block.vertices.data() + run.first, run.count);
+        MergeBounds(run.bounds, state.bounds);
+        break;
+    case StatementKind::TexCoord:
+        AppendRecords(buffers.texCoords, block.texCoords.data() + run.first, run.count);
+        break;
+    case StatementKind::Normal:
+        AppendRecords(buffers.normals, block.normals.data() + run.first, run.count);
+        break;
+    default: {
+        if (state.currentMaterial < 0) state.currentMaterial = FindOrAddMaterial("default", state.table);
+        const std::size_t from = buffers.faces.size();
+        buffers.faces.insert(buffers.faces.end(),
+                             block.faces.begin() + static_cast<std::ptrdiff_t>(run.first),
+                             block.faces.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
+        for (std::size_t f = from; f < buffers.faces.size(); ++f)
+            buffers.faces[f].material = state.currentMaterial;
+        buffers.startsPolygon.insert(
+            buffers.startsPolygon.end(), block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first),
+            block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
+        buffers.normalFaceCount += run.normalFaces;
+        buffers.texFaceCount += run.texFaces;
+        if (state.options.smooth) buffers.flatFaces.resize(buffers.faces.size(), state.smoothingOff);
+        state.inFaces = true;
+        break;
+    }
+    }
+    return true;
+}
+
 // Handles the scanned statements of one block in file order: object boundaries, then each
 // statement against what the statements before it left.
 void HandleBlock(ConversionState& state, const ScannedBlock& block)
@@ -217,7 +282,19 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
     // the corners as written stand when no index of the block looks back past what was read
     const bool written = !block.relative && block.maxTexExcess <= RecordCount(state.buffers.texCoords) &&
                          block.maxNormalExcess <= RecordCount(state.buffers.normals);
-    for (const ScannedLine& line : block.lines) {
+    std::size_t nextRun = 0;
+    for (std::size_t at = 0; at < block.lines.size(); ++at) {
+        if (nextRun < block.runs.size() && block.runs[nextRun].firstLine == at) {
+            const ScannedRun& run = block.runs[nextRun++];
+            if (TakeRun(state, block, run, written)) {
+                if (run.kind == StatementKind::Vertex) vertex += run.count;
+                if (run.kind == StatementKind::TexCoord) texCoord += run.count;
+                if (run.kind == StatementKind::Normal) normal += run.count;
+                at = run.endLine - 1;
+                continue;
+            }
+        }
+        const ScannedLine& line = block.lines[at];
         ReportProgress(state, block.offset + static_cast<std::int64_t>(line.end));
         const StatementKind kind = line.kind;
         if (state.inFaces && kind != StatementKind::Face && kind != StatementKind::Usemtl)

@@ -1,6 +1,7 @@
 #pragma once
 // The geometry of the OBJ file being read: every position, normal and texture coordinate of the
 // file (compact), and the faces and edges of the object being read.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -34,21 +35,39 @@ template <typename T> const T& RecordAt(const RecordArray<T>& records, std::int6
     const auto at = static_cast<std::size_t>(index);
     return records.store->blocks[at >> RecordBlockBits][at & (RecordBlockSize - 1)];
 }
+// Adds a storage block when the next record starts one.
+template <typename T> void MakeRoomForRecord(RecordArray<T>& records)
+{
+    if ((records.count & (RecordBlockSize - 1)) != 0) return;
+    if (!records.store) {
+        records.store = std::make_shared<RecordStore<T>>();
+        records.store->blocks.reserve(MaxRecordBlocks);
+    }
+    records.store->blocks.push_back(std::make_unique_for_overwrite<T[]>(RecordBlockSize));
+}
 // Appends a record with its default value and returns it.
 template <typename T> T& AppendRecord(RecordArray<T>& records)
 {
-    if ((records.count & (RecordBlockSize - 1)) == 0) {
-        if (!records.store) {
-            records.store = std::make_shared<RecordStore<T>>();
-            records.store->blocks.reserve(MaxRecordBlocks);
-        }
-        records.store->blocks.push_back(std::make_unique_for_overwrite<T[]>(RecordBlockSize));
-    }
+    MakeRoomForRecord(records);
     T& record =
         records.store->blocks[records.count >> RecordBlockBits][records.count & (RecordBlockSize - 1)];
     ++records.count;
     record = T{};
     return record;
+}
+// Appends count records, copied from from.
+template <typename T> void AppendRecords(RecordArray<T>& records, const T* from, std::size_t count)
+{
+    while (count > 0) {
+        MakeRoomForRecord(records);
+        const std::size_t at = records.count & (RecordBlockSize - 1);
+        const std::size_t take = count < RecordBlockSize - at ? count : RecordBlockSize - at;
+        T* to = records.store->blocks[records.count >> RecordBlockBits].get() + at;
+        std::copy(from, from + take, to);
+        records.count += take;
+        from += take;
+        count -= take;
+    }
 }
 
 // Indices are global over the file and counted from 1, relative ones already resolved. A missing

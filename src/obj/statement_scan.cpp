@@ -48,6 +48,61 @@ void ResolveWrittenCorners(ScannedBlock& block, const ScannedLine& line)
     }
 }
 
+// The fan of triangles of a face line's corners as written, as AddCorners makes it.
+void AddWrittenFaces(ScannedBlock& block, const ScannedLine& line, ScannedRun& run)
+{
+    if (line.count < 3 || block.relative) return;
+    const Corner* corners = block.writtenCorners.data() + line.first;
+    const auto lowest = [](std::int32_t index, std::int32_t& low) {
+        if (index >= 1 && index < low) low = index;
+    };
+    for (std::size_t k = 0; k < line.count; ++k) {
+        lowest(corners[k].vertex, run.lowestVertex);
+        lowest(corners[k].texture, run.lowestTexture);
+        lowest(corners[k].normal, run.lowestNormal);
+    }
+    block.startsPolygon.push_back(1);
+    block.startsPolygon.insert(block.startsPolygon.end(), line.count - 3, 0);
+    for (std::size_t k = 1; k + 1 < line.count; ++k) {
+        Face& face = block.faces.emplace_back();
+        face.corners[0] = corners[0];
+        face.corners[1] = corners[k];
+        face.corners[2] = corners[k + 1];
+        run.normalFaces += HasAllNormals(face);
+        run.texFaces += HasAllTexCoords(face);
+    }
+    run.count += line.count - 2;
+}
+
+// The run that the last scanned line belongs to, a new one when it starts one.
+ScannedRun& RunOfLastLine(ScannedBlock& block)
+{
+    const std::size_t line = block.lines.size() - 1;
+    const StatementKind kind = block.lines.back().kind;
+    if (block.runs.empty() || block.runs.back().kind != kind || block.runs.back().endLine != line) {
+        ScannedRun& run = block.runs.emplace_back();
+        run.kind = kind;
+        run.firstLine = line;
+        switch (kind) {
+        case StatementKind::Vertex:
+            run.first = block.vertices.size() - 1;
+            break;
+        case StatementKind::Normal:
+            run.first = block.normals.size() - 1;
+            break;
+        case StatementKind::TexCoord:
+            run.first = block.texCoords.size() - 1;
+            break;
+        default:
+            run.first = block.faces.size();
+            break;
+        }
+    }
+    ScannedRun& run = block.runs.back();
+    run.endLine = line + 1;
+    return run;
+}
+
 void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
 {
     std::string_view keyword;
@@ -58,21 +113,30 @@ void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
     scanned.end = end;
     scanned.kind = KindOf(keyword);
     switch (scanned.kind) {
-    case StatementKind::Vertex:
-        ParseVector3(rest, block.vertices.emplace_back());
+    case StatementKind::Vertex: {
+        Point3& point = block.vertices.emplace_back();
+        ParseVector3(rest, point);
+        ScannedRun& run = RunOfLastLine(block);
+        UpdateBounds(point, run.bounds);
+        ++run.count;
         return;
+    }
     case StatementKind::Normal:
         ParseVector3(rest, block.normals.emplace_back());
+        ++RunOfLastLine(block).count;
         return;
     case StatementKind::TexCoord:
         ParseTexCoord(rest, block.texCoords.emplace_back());
+        ++RunOfLastLine(block).count;
         return;
-    case StatementKind::Face:
+    case StatementKind::Face: {
         scanned.first = block.corners.size();
         ScanFaceCorners(rest, block.corners);
         scanned.count = block.corners.size() - scanned.first;
         ResolveWrittenCorners(block, scanned);
+        AddWrittenFaces(block, scanned, RunOfLastLine(block));
         return;
+    }
     case StatementKind::Group:
     case StatementKind::ObjectName:
     case StatementKind::Usemtl:
@@ -99,6 +163,9 @@ void ScanBlock(ScannedBlock& block)
     block.texCoords.clear();
     block.corners.clear();
     block.writtenCorners.clear();
+    block.runs.clear();
+    block.faces.clear();
+    block.startsPolygon.clear();
     block.relative = false;
     block.maxTexExcess = INT64_MIN;
     block.maxNormalExcess = INT64_MIN;

@@ -33,6 +33,25 @@ struct ScannedLine {
     StatementKind kind = StatementKind::Other;
 };
 
+// Consecutive lines of one kind (Vertex, TexCoord, Normal or Face), which the statements between
+// them cannot change, so that they can be taken whole.
+struct ScannedRun {
+    StatementKind kind = StatementKind::Other;
+    std::size_t firstLine = 0; // of block.lines
+    std::size_t endLine = 0;   // just past its last line
+    std::size_t first = 0;     // its first record of block.vertices (texCoords, normals), or face
+    std::size_t count = 0;     // its records, or faces
+    Bounds bounds;             // Vertex: its points, as UpdateBounds widens bounds by one after another
+    // Face: the fans of triangles of the corners as written (block.faces, block.startsPolygon),
+    // the lowest index of each kind that they name (INT32_MAX for none), and the faces that carry
+    // normals (texture coordinates) at all three corners
+    std::int32_t lowestVertex = INT32_MAX;
+    std::int32_t lowestTexture = INT32_MAX;
+    std::int32_t lowestNormal = INT32_MAX;
+    std::int64_t normalFaces = 0;
+    std::int64_t texFaces = 0;
+};
+
 struct ScannedBlock {
     TextBuffer text;         // whole lines of the file
     std::int64_t offset = 0; // where text starts in the file (as the line reader counts it)
@@ -45,6 +64,9 @@ struct ScannedBlock {
     // relative and no texture or normal index lies beyond the records read before its line: at
     // most maxTexExcess (maxNormalExcess) beyond the records read before the block
     std::vector<Corner> writtenCorners;
+    std::vector<ScannedRun> runs;
+    std::vector<Face> faces; // of the face runs, with material 0; none once relative
+    std::vector<std::uint8_t> startsPolygon;
     bool relative = false;
     std::int64_t maxTexExcess = INT64_MIN;
     std::int64_t maxNormalExcess = INT64_MIN;
