@@ -6,10 +6,44 @@
 #include "obj/text_scan.h"
 
 namespace {
+// The usual token, "v", "v/vt", "v//vn" or "v/vt/vn" of positive numbers of at most nine digits,
+// read in one pass; false (parsed untouched) for any other, which the general reading takes.
+bool ParsePlainCornerAt(const char*& at, const char* const end, CornerToken& parsed)
+{
+    const char* p = at;
+    std::int32_t numbers[3] = {0, 0, 0};
+    int fields = 1;
+    int count = 0;
+    for (;;) {
+        if (p != end && IsAsciiDigit(*p)) {
+            std::int32_t value = *p++ - '0';
+            int digits = 1;
+            for (; p != end && IsAsciiDigit(*p); ++p, ++digits) {
+                if (digits == 9) return false;
+                value = value * 10 + (*p - '0');
+            }
+            numbers[count++] = value;
+        }
+        if (p == end || IsAsciiSpace(*p)) break;
+        if (*p != '/' || fields == 3) return false;
+        ++fields;
+        ++p;
+    }
+    if (count == 0) return false;
+    parsed.numbers[0] = numbers[0];
+    parsed.numbers[1] = numbers[1];
+    parsed.numbers[2] = numbers[2];
+    parsed.fieldCount = fields;
+    parsed.numberCount = count;
+    at = p;
+    return true;
+}
+
 // Parses the corner token that starts at at and ends at the next white space (or end); returns
 // where it stopped.
 const char* ParseCornerAt(const char* at, const char* const end, CornerToken& parsed)
 {
+    if (ParsePlainCornerAt(at, end, parsed)) return at;
     constexpr std::uint64_t Saturated = std::numeric_limits<std::int32_t>::max();
     int fields = 1;
     int count = 0;

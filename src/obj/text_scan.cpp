@@ -12,12 +12,28 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
 // exponent within 22 of them (what exporters write): then the digits and the power of ten are
 // both exact doubles and one multiplication or division rounds the value correctly, giving what
 // from_chars gives. False for any other text, which from_chars then reads.
-bool ReadShortDecimal(std::string_view text, std::size_t at, double& value)
+bool ReadShortDecimal(const char* p, const char* const end, double& value)
 {
-    const char* p = text.data() + at;
-    const char* const end = text.data() + text.size();
     const bool negative = p != end && *p == '-';
     p += negative;
+    {
+        // the most common form, digits with or without a fraction and 15 digits at most: the
+        // leading zeros that the loop below passes over add nothing to the value
+        const char* q = p;
+        std::uint64_t whole = 0;
+        int count = 0;
+        for (; q != end && IsAsciiDigit(*q); ++q, ++count)
+            whole = whole * 10 + static_cast<std::uint64_t>(*q - '0');
+        int fraction = 0;
+        if (q != end && *q == '.')
+            for (++q; q != end && IsAsciiDigit(*q); ++q, ++fraction, ++count)
+                whole = whole * 10 + static_cast<std::uint64_t>(*q - '0');
+        if (count > 0 && count <= 15 && (q == end || (*q != 'e' && *q != 'E'))) {
+            const double magnitude = static_cast<double>(whole) / ExactPowersOfTen[fraction];
+            value = negative ? -magnitude : magnitude;
+            return true;
+        }
+    }
     std::uint64_t digits = 0;
     int significant = 0;
     int scale = 0; // value = digits * 10^scale
@@ -59,21 +75,42 @@ bool ReadShortDecimal(std::string_view text, std::size_t at, double& value)
     value = negative ? -magnitude : magnitude;
     return true;
 }
+
+// The longest decimal number that starts at p (0.0 for none, or out of range). A number holds no
+// white space, so it is the same whether text ends after p's token or runs on.
+double ReadNumberAt(const char* p, const char* const end)
+{
+    // from_chars refuses a leading '+'; step over it only before a digit or '.', so "+-1" stays 0.0
+    if (end - p > 1 && *p == '+' && (IsAsciiDigit(p[1]) || p[1] == '.')) ++p;
+    // from_chars would also take "inf" and "nan", which are no decimal numbers here
+    const char* first = p + (p != end && *p == '-');
+    if (first >= end || !(IsAsciiDigit(*first) || *first == '.')) return 0.0;
+    double value = 0.0; // left untouched when no number starts here, or when it is out of range
+    if (ReadShortDecimal(p, end, value)) return value;
+    std::from_chars(p, end, value, std::chars_format::general);
+    return value;
+}
+
+// The number of the token at p (as ReadNumber reads that token alone: none when p is at white
+// space); p moves past the token and the white space behind it.
+double ReadTokenNumber(const char*& p, const char* const end)
+{
+    double value = 0.0;
+    if (p != end && !IsAsciiSpace(*p)) {
+        value = ReadNumberAt(p, end);
+        while (p != end && !IsAsciiSpace(*p)) ++p;
+    }
+    while (p != end && IsAsciiSpace(*p)) ++p;
+    return value;
+}
 } // namespace
 
 double ReadNumber(std::string_view text)
 {
-    std::size_t at = 0;
-    while (at < text.size() && IsAsciiSpace(text[at])) ++at;
-    // from_chars refuses a leading '+'; step over it only before a digit or '.', so "+-1" stays 0.0
-    if (at + 1 < text.size() && text[at] == '+' && (IsAsciiDigit(text[at + 1]) || text[at + 1] == '.')) ++at;
-    // from_chars would also take "inf" and "nan", which are no decimal numbers here
-    const std::size_t first = at + (at < text.size() && text[at] == '-');
-    if (first >= text.size() || !(IsAsciiDigit(text[first]) || text[first] == '.')) return 0.0;
-    double value = 0.0; // left untouched when no number starts here, or when it is out of range
-    if (ReadShortDecimal(text, at, value)) return value;
-    std::from_chars(text.data() + at, text.data() + text.size(), value, std::chars_format::general);
-    return value;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && IsAsciiSpace(*p)) ++p;
+    return ReadNumberAt(p, end);
 }
 
 void StripLineEnd(std::string_view& line)
@@ -109,22 +146,19 @@ void SplitStatement(std::string_view source, std::string_view& keyword, std::str
 
 void ParseVector3(std::string_view text, Point3& point)
 {
-    std::string_view token;
-    std::string_view remainder;
-    SplitStatement(text, token, remainder);
-    point.x = ReadNumber(token);
-    SplitStatement(remainder, token, remainder);
-    point.y = ReadNumber(token);
-    point.z = ReadNumber(remainder);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    point.x = ReadTokenNumber(p, end);
+    point.y = ReadTokenNumber(p, end);
+    point.z = ReadNumberAt(p, end); // what follows the two tokens starts at no white space
 }
 
 void ParseTexCoord(std::string_view text, TexCoord& tc)
 {
-    std::string_view token;
-    std::string_view remainder;
-    SplitStatement(text, token, remainder);
-    tc.u = ReadNumber(token);
-    tc.v = ReadNumber(remainder);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    tc.u = ReadTokenNumber(p, end);
+    tc.v = ReadNumberAt(p, end);
 }
 
 void SanitizeName(std::string& name)
