@@ -171,12 +171,14 @@ void ScanBlock(ScannedBlock& block)
     block.maxNormalExcess = INT64_MIN;
     const char* const base = block.text.data();
     const std::size_t size = block.text.size();
+    // most files have no carriage return at all: then each line needs one search only
+    const bool returns = size > 0 && std::memchr(base, '\r', size) != nullptr;
     std::size_t start = 0;
     while (start < size) {
         const char* from = base + start;
         const void* feed = std::memchr(from, '\n', size - start);
         const char* stop = feed ? static_cast<const char*>(feed) : base + size;
-        const void* ret = std::memchr(from, '\r', static_cast<std::size_t>(stop - from));
+        const void* ret = returns ? std::memchr(from, '\r', static_cast<std::size_t>(stop - from)) : nullptr;
         if (ret != nullptr) stop = static_cast<const char*>(ret);
         std::size_t next = static_cast<std::size_t>(stop - base);
         if (next < size) ++next; // the line end itself

@@ -214,23 +214,43 @@ std::uint64_t ScaledRounded(double magnitude, int precision)
 }
 // Writes the digits of value (printf "%.*f", |value| below FastLimit) so that they end at end;
 // returns where they start.
-char* FormatFixedBackwards(char* end, double value, int precision)
+// (One copy per precision, so that every division is by a constant.)
+template <int Precision> char* FormatFixedBackwards(char* end, double value)
 {
-    const std::uint64_t scaled = ScaledRounded(std::fabs(value), precision);
-    std::uint64_t whole = scaled / PowersOfTen[precision];
-    std::uint64_t fraction = scaled % PowersOfTen[precision];
+    const std::uint64_t scaled = ScaledRounded(std::fabs(value), Precision);
+    std::uint64_t whole = scaled / PowersOfTen[Precision];
+    std::uint64_t fraction = scaled % PowersOfTen[Precision];
     char* at = end;
-    for (int k = 0; k < precision; ++k) {
+    for (int k = 0; k < Precision; ++k) {
         *--at = static_cast<char>('0' + fraction % 10);
         fraction /= 10;
     }
-    if (precision > 0) *--at = '.';
+    if (Precision > 0) *--at = '.';
     do {
         *--at = static_cast<char>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
     if (std::signbit(value)) *--at = '-'; // printf keeps the sign of -0.0 and of tiny negatives
     return at;
+}
+char* FormatFixedBackwards(char* end, double value, int precision)
+{
+    switch (precision) {
+    case 0:
+        return FormatFixedBackwards<0>(end, value);
+    case 1:
+        return FormatFixedBackwards<1>(end, value);
+    case 2:
+        return FormatFixedBackwards<2>(end, value);
+    case 3:
+        return FormatFixedBackwards<3>(end, value);
+    case 4:
+        return FormatFixedBackwards<4>(end, value);
+    case 5:
+        return FormatFixedBackwards<5>(end, value);
+    default:
+        return FormatFixedBackwards<6>(end, value);
+    }
 }
 
 // A magnitude this large would take over 50 digits, and near 1e250 more than POV-Ray's 255
@@ -338,7 +358,7 @@ void AppendVector8_5(std::string& out, double x, double y, double z)
     *--at = '>';
     for (int k = 0; k < 3; ++k) {
         char* const fieldEnd = at;
-        at = FormatFixedBackwards(at, values[k], 5);
+        at = FormatFixedBackwards<5>(at, values[k]);
         while (fieldEnd - at < 8) *--at = ' ';
         if (k < 2) {
             *--at = ' ';
