@@ -113,9 +113,78 @@ std::shared_ptr<ObjectJob> TakeObject(ObjectBuffers& buffers, const std::shared_
 
 // Hands the finished object to the writers: its text is made in pieces by the workers while the
 // file is read on; the notes on standard error are printed here, in file order.
+// Objects of up to this many faces are written whole by one worker each, several side by side;
+// the text of a larger one is made in pieces by all of them.
+constexpr std::size_t WholeObjectFaces = 1 << 18;
+// Materials beyond which the table is not copied for such workers: its copies would cost more
+// than the objects' text.
+constexpr std::size_t CopiedMaterials = 4096;
+
+// The table as it stands, for tasks that read it while it grows; null when it is too large.
+std::shared_ptr<const MaterialTable> TableCopy(ConversionState& state)
+{
+    if (state.tableCopy && state.tableCopy->entries.size() == state.table.entries.size())
+        return state.tableCopy;
+    if (state.table.entries.size() > CopiedMaterials) return nullptr;
+    auto copy = std::make_shared<MaterialTable>();
+    copy->entries = state.table.entries; // the writers read the entries alone
+    state.tableCopy = std::move(copy);
+    return state.tableCopy;
+}
+
+// Hands a finished object whose text one worker makes whole: its notes are printed here first,
+// in file order, so that the task only makes text. At most one such object per thread waits.
+void WriteWholeObject(ConversionState& state, const std::string& name, std::shared_ptr<ObjectJob> job,
+                      std::shared_ptr<const MaterialTable> table)
+{
+    const ConversionOptions& options = state.options;
+    const std::size_t held = state.pool->workers.threads.size() + 1;
+    if (options.megapov) {
+        ReportLeftOutFaces(name, CountLeftOutFaces(job->buffers));
+    } else {
+        SayPov3Notes(name, job->buffers, *table, !options.quiet);
+    }
+    if (state.udo.file != nullptr) {
+        LimitHeldPieces(*state.udoText, held);
+        AppendTask(
+            *state.udoText,
+            [job, name](std::string& out) {
+                RecordFaceEdges(job->buffers, 0);
+                MakeTextHere(out, [&](OrderedText& text) {
+                    AppendUdoVertices(text, name, job->buffers, nullptr);
+                    AppendUdoEdges(text, name, job->buffers);
+                });
+            },
+            true);
+    }
+    LimitHeldPieces(*state.includeText, held);
+    AppendTask(
+        *state.includeText,
+        [job, name, table, options](std::string& out) {
+            if (options.smooth) ComputeSmoothNormals(job->buffers, options.smoothAngle, job->smooth);
+            MakeTextHere(out, [&](OrderedText& text) {
+                if (options.megapov) {
+                    AppendMesh2Object(text, name, job->buffers, *table, job->smooth, nullptr,
+                                      WriterNotes::None);
+                } else {
+                    AppendPov3Object(text, name, job->buffers, *table, WriterNotes::None, job->smooth,
+                                     nullptr);
+                }
+            });
+        },
+        true);
+}
+
 void WriteObject(ConversionState& state, const std::string& name)
 {
     const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, state.spareBuffers);
+    if (HasWorkers(state.pool->workers) && job->buffers.faces.size() <= WholeObjectFaces) {
+        std::shared_ptr<const MaterialTable> table = TableCopy(state);
+        if (table) {
+            WriteWholeObject(state, name, job, std::move(table));
+            return;
+        }
+    }
     const std::shared_ptr<const void> keep = job;
     ObjectBuffers& buffers = job->buffers;
     if (state.options.smooth) ComputeSmoothNormals(buffers, state.options.smoothAngle, job->smooth);
@@ -127,7 +196,8 @@ void WriteObject(ConversionState& state, const std::string& name)
     if (state.options.megapov) {
         AppendMesh2Object(*state.includeText, name, buffers, state.table, job->smooth, keep);
     } else {
-        AppendPov3Object(*state.includeText, name, buffers, state.table, !state.options.quiet, job->smooth,
+        AppendPov3Object(*state.includeText, name, buffers, state.table,
+                         state.options.quiet ? WriterNotes::LeftOutOnly : WriterNotes::All, job->smooth,
                          keep);
     }
 }
@@ -400,7 +470,7 @@ void ReadObjFile(ConversionState& state)
         }
         if (state.blocksAhead.empty()) break;
         BlockJob& front = *state.blocksAhead.front();
-        WaitFor(workers, front.scanned, true);
+        WaitFor(workers, front.scanned, Helping::AlsoAhead);
         ThrowIfTaskFailed(workers);
         HandleBlock(state, front.block);
         state.spareBlocks.push_back(std::move(state.blocksAhead.front()));

@@ -70,7 +70,9 @@ struct ConversionState {
     std::optional<OrderedText> udoText;
     std::string comment;                        // a comment copy being made
     std::shared_ptr<SpareBuffers> spareBuffers; // storage of finished objects, for the next ones
-    std::unique_ptr<WorkerPool> pool;           // last: its threads end before anything they work on
+    // the material table as the tasks that write whole objects read it, copied again once it grew
+    std::shared_ptr<const MaterialTable> tableCopy;
+    std::unique_ptr<WorkerPool> pool; // last: its threads end before anything they work on
 };
 
 // Runs one conversion of base + ".obj" (of objPath, when given) into the files named after base;

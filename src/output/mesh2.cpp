@@ -53,7 +53,7 @@ struct Mesh2Pieces {
 using SharedPieces = std::shared_ptr<const Mesh2Pieces>;
 
 WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& table,
-                         const SmoothNormals& smooth, const std::string& name)
+                         const SmoothNormals& smooth, const std::string& name, bool leftOutNote)
 {
     WrittenFaces written;
     std::int64_t leftOut = 0;
@@ -69,7 +69,7 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
         if (!table.entries.empty())
             NoteMaterial(written.materials, WrittenMaterial(face, table.entries.size()));
     }
-    ReportLeftOutFaces(name, leftOut);
+    if (leftOutNote) ReportLeftOutFaces(name, leftOut);
     // listing the whole table in every object would write objects x materials entries
     SettleMaterials(written.materials);
     return written;
@@ -247,10 +247,10 @@ void WriteMesh2Object(OutputFile& include, const std::string& name, const Object
 
 void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                        const MaterialTable& table, const SmoothNormals& smooth,
-                       const std::shared_ptr<const void>& keep)
+                       const std::shared_ptr<const void>& keep, WriterNotes notes)
 {
     const auto pieces = std::make_shared<Mesh2Pieces>();
-    pieces->written = SelectFaces(buffers, table, smooth, name);
+    pieces->written = SelectFaces(buffers, table, smooth, name, notes != WriterNotes::None);
     pieces->tableSize = table.entries.size();
     pieces->keep = keep;
     const WrittenFaces& written = pieces->written;

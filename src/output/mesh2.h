@@ -8,6 +8,7 @@
 #include "obj/smooth_normals.h"
 #include "output/text_out.h"
 #include "output/workers.h"
+#include "output/written_faces.h"
 
 // Writes the declaration of name into the mesh include; the texture list holds the materials
 // that its faces use, in table order.
@@ -18,6 +19,7 @@ void WriteMesh2Object(OutputFile& include, const std::string& name, const Object
                       Workers* workers = nullptr);
 // The same declaration added to text, whose pieces may still be made after the call: they read
 // buffers and smooth, which keep holds alive (null when the caller finishes text before they go).
+// With WriterNotes::None it says nothing of the faces left out.
 void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                        const MaterialTable& table, const SmoothNormals& smooth,
-                       const std::shared_ptr<const void>& keep);
+                       const std::shared_ptr<const void>& keep, WriterNotes notes = WriterNotes::All);

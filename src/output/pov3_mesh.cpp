@@ -147,6 +147,21 @@ std::int64_t FaceRanges(const ObjectBuffers& buffers)
     return static_cast<std::int64_t>((buffers.faces.size() + FacesPerRange - 1) / FacesPerRange);
 }
 
+std::size_t MaterialSlots(const MaterialTable& table)
+{
+    return table.entries.empty() ? 1 : table.entries.size();
+}
+
+void SayObjectCounts(const std::string& name, const ObjectBuffers& buffers)
+{
+    std::fprintf(stderr,
+                 "\nPrinting object %s: %lld faces, %lld groupverts, %lld groupnorms, %lld texcoords\n",
+                 name.c_str(), static_cast<long long>(buffers.faces.size()),
+                 static_cast<long long>(ObjectVertexCount(buffers)),
+                 static_cast<long long>(ObjectNormalCount(buffers)),
+                 static_cast<long long>(ObjectTexCoordCount(buffers)));
+}
+
 UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableSize, bool notes,
                                 Workers& workers)
 {
@@ -174,7 +189,7 @@ std::size_t PlaceOfFace(const UsedMaterials& used, const Face& face)
 }
 
 MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials& used,
-                              const std::string& name, Workers& workers)
+                              const std::string& name, bool leftOutNote, Workers& workers)
 {
     constexpr std::uint32_t LeftOut = UINT32_MAX;
     const std::size_t places = used.materials.size();
@@ -208,7 +223,7 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
     });
     std::int64_t allLeftOut = 0;
     for (const std::int64_t count : leftOut) allLeftOut += count;
-    ReportLeftOutFaces(name, allLeftOut);
+    if (leftOutNote) ReportLeftOutFaces(name, allLeftOut);
     MaterialGroups groups;
     groups.start.assign(places + 1, 0);
     std::vector<char> hasProper(places, 0);
@@ -252,7 +267,8 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
     Workers none;
     OrderedText text(include, workers != nullptr ? *workers : none);
     const TextGuard guard{text};
-    AppendPov3Object(text, name, buffers, table, notes, smooth, nullptr);
+    AppendPov3Object(text, name, buffers, table, notes ? WriterNotes::All : WriterNotes::LeftOutOnly, smooth,
+                     nullptr);
     FinishText(text);
 }
 
@@ -265,20 +281,14 @@ struct Pov3Pieces {
 } // namespace
 
 void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
-                      const MaterialTable& table, bool notes, const SmoothNormals& smooth,
+                      const MaterialTable& table, WriterNotes notes, const SmoothNormals& smooth,
                       const std::shared_ptr<const void>& keep)
 {
-    if (notes)
-        std::fprintf(stderr,
-                     "\nPrinting object %s: %lld faces, %lld groupverts, %lld groupnorms, %lld texcoords\n",
-                     name.c_str(), static_cast<long long>(buffers.faces.size()),
-                     static_cast<long long>(ObjectVertexCount(buffers)),
-                     static_cast<long long>(ObjectNormalCount(buffers)),
-                     static_cast<long long>(ObjectTexCoordCount(buffers)));
-    const UsedMaterials used =
-        FindUsedMaterials(buffers, table.entries.empty() ? 1 : table.entries.size(), notes, *text.workers);
+    const bool all = notes == WriterNotes::All;
+    if (all) SayObjectCounts(name, buffers);
+    const UsedMaterials used = FindUsedMaterials(buffers, MaterialSlots(table), all, *text.workers);
     const auto pieces = std::make_shared<Pov3Pieces>();
-    pieces->groups = GroupKeptFaces(buffers, used, name, *text.workers);
+    pieces->groups = GroupKeptFaces(buffers, used, name, notes != WriterNotes::None, *text.workers);
     const MaterialGroups& groups = pieces->groups;
     std::string head = "\n#declare " + name + " =\n";
     if (groups.meshes == 0) { // POV-Ray refuses a mesh without triangles
@@ -308,4 +318,15 @@ void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
         AppendText(text, tail);
     }
     AppendText(text, "}\n\n");
+}
+
+void SayPov3Notes(const std::string& name, const ObjectBuffers& buffers, const MaterialTable& table,
+                  bool notes)
+{
+    if (notes) {
+        SayObjectCounts(name, buffers);
+        Workers none;
+        FindUsedMaterials(buffers, MaterialSlots(table), true, none);
+    }
+    ReportLeftOutFaces(name, CountLeftOutFaces(buffers));
 }

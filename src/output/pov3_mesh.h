@@ -8,6 +8,7 @@
 #include "obj/smooth_normals.h"
 #include "output/text_out.h"
 #include "output/workers.h"
+#include "output/written_faces.h"
 
 // Writes the declaration of name; a face whose material lies outside the table goes into the mesh
 // of material 0. With notes, prints the object's counts and the materials used on standard error.
@@ -19,5 +20,9 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
 // The same declaration added to text, whose pieces may still be made after the call: they read
 // buffers and smooth, which keep holds alive (null when the caller finishes text before they go).
 void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
-                      const MaterialTable& table, bool notes, const SmoothNormals& smooth,
+                      const MaterialTable& table, WriterNotes notes, const SmoothNormals& smooth,
                       const std::shared_ptr<const void>& keep);
+// Prints the notes that writing the object prints (notes: all of them, else the faces left out)
+// without writing it, on this thread alone.
+void SayPov3Notes(const std::string& name, const ObjectBuffers& buffers, const MaterialTable& table,
+                  bool notes);

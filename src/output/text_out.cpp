@@ -136,7 +136,7 @@ void StopFileWriter(FileWriter& writer)
 
 void FlushIfFull(OutputFile& out)
 {
-    if (out.pending.size() >= FlushThreshold) WritePending(out);
+    if (out.pending.size() >= FlushThreshold && !out.inMemory) WritePending(out);
 }
 
 void AppendOutputText(OutputFile& out, std::string& text)

@@ -45,6 +45,7 @@ struct OutputFile {
     bool writeFailed = false;
     FileWriter* writer = nullptr; // when set, the write calls are made there
     bool writerFailed = false;    // set by the writer's thread; read once its jobs are done
+    bool inMemory = false;        // no file: the text stays in pending
 };
 
 // Starts writing path (through a new file beside it); false, with nothing reported, when it

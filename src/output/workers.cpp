@@ -22,10 +22,14 @@ void WorkLoop(Workers& workers)
     std::unique_lock lock(workers.mutex);
     for (;;) {
         ++workers.idle;
-        workers.wake.wait(
-            lock, [&] { return workers.stopping || !workers.urgent.empty() || !workers.ahead.empty(); });
+        workers.wake.wait(lock, [&] {
+            return workers.stopping || !workers.urgent.empty() || !workers.ahead.empty() ||
+                   !workers.background.empty();
+        });
         --workers.idle;
-        std::deque<WorkerTask>& queue = !workers.urgent.empty() ? workers.urgent : workers.ahead;
+        std::deque<WorkerTask>& queue = !workers.urgent.empty()  ? workers.urgent
+                                        : !workers.ahead.empty() ? workers.ahead
+                                                                 : workers.background;
         if (queue.empty()) return; // stopping, and nothing is left
         WorkerTask task = std::move(queue.front());
         queue.pop_front();
@@ -35,7 +39,8 @@ void WorkLoop(Workers& workers)
     }
 }
 
-void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>& done, bool urgent)
+void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>& done,
+           std::deque<WorkerTask>& queue)
 {
     done.store(false);
     if (!HasWorkers(workers)) {
@@ -48,7 +53,7 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>& done
         return;
     }
     const std::lock_guard lock(workers.mutex);
-    (urgent ? workers.urgent : workers.ahead).push_back(WorkerTask{std::move(task), &done});
+    queue.push_back(WorkerTask{std::move(task), &done});
     ++workers.outstanding;
     if (workers.idle > 0) workers.wake.notify_one();
 }
@@ -74,34 +79,34 @@ void StopWorkers(Workers& workers)
 
 void RunUrgent(Workers& workers, std::function<void()> task, std::atomic<bool>& done)
 {
-    Queue(workers, std::move(task), done, true);
+    Queue(workers, std::move(task), done, workers.urgent);
 }
 
 void RunAhead(Workers& workers, std::function<void()> task, std::atomic<bool>& done)
 {
-    Queue(workers, std::move(task), done, false);
+    Queue(workers, std::move(task), done, workers.ahead);
 }
 
-void WaitFor(Workers& workers, const std::atomic<bool>& done, bool ahead)
+void RunBackground(Workers& workers, std::function<void()> task, std::atomic<bool>& done)
+{
+    Queue(workers, std::move(task), done, workers.background);
+}
+
+void WaitFor(Workers& workers, const std::atomic<bool>& done, Helping helping)
 {
     std::unique_lock lock(workers.mutex);
     while (!done.load()) {
-        if (workers.urgent.empty() && ahead && !workers.ahead.empty()) {
-            WorkerTask task = std::move(workers.ahead.front());
-            workers.ahead.pop_front();
-            lock.unlock();
-            RunTask(workers, task);
-            lock.lock();
-            continue;
-        }
-        if (workers.urgent.empty()) {
+        std::deque<WorkerTask>* queue = &workers.urgent;
+        if (queue->empty() && helping == Helping::AlsoAhead) queue = &workers.ahead;
+        if (queue->empty() && helping == Helping::AlsoBackground) queue = &workers.background;
+        if (queue->empty()) {
             ++workers.waiting;
             workers.finished.wait(lock);
             --workers.waiting;
             continue;
         }
-        WorkerTask task = std::move(workers.urgent.front());
-        workers.urgent.pop_front();
+        WorkerTask task = std::move(queue->front());
+        queue->pop_front();
         lock.unlock();
         RunTask(workers, task);
         lock.lock();
@@ -155,7 +160,7 @@ void HandOver(OrderedText& text, bool wait)
     while (!text.pieces.empty()) {
         TextPiece& front = *text.pieces.front();
         if (wait) {
-            WaitFor(*text.workers, front.done);
+            WaitFor(*text.workers, front.done, Helping::AlsoBackground);
             if (text.workers->outOfMemory.load()) {
                 AbandonText(text);
                 ThrowIfTaskFailed(*text.workers);
@@ -206,7 +211,7 @@ void AppendRanges(OrderedText& text, std::int64_t count,
     }
 }
 
-void AppendTask(OrderedText& text, std::function<void(std::string&)> make)
+void AppendTask(OrderedText& text, std::function<void(std::string&)> make, bool background)
 {
     if (!HasWorkers(*text.workers) && text.pieces.empty()) {
         make(text.out->pending);
@@ -216,9 +221,30 @@ void AppendTask(OrderedText& text, std::function<void(std::string&)> make)
     std::unique_ptr<TextPiece> piece = NewPiece(text);
     TextPiece* target = piece.get();
     text.pieces.push_back(std::move(piece));
-    RunUrgent(
-        *text.workers, [make = std::move(make), target] { make(target->text); }, target->done);
+    auto task = [make = std::move(make), target] { make(target->text); };
+    if (background) {
+        RunBackground(*text.workers, std::move(task), target->done);
+    } else {
+        RunUrgent(*text.workers, std::move(task), target->done);
+    }
     HandOver(text, false);
+}
+
+void LimitHeldPieces(OrderedText& text, std::size_t most)
+{
+    while (text.pieces.size() > most) HandOver(text, true);
+}
+
+void MakeTextHere(std::string& out, const std::function<void(OrderedText&)>& append)
+{
+    OutputFile sink;
+    sink.inMemory = true;
+    sink.pending.swap(out);
+    Workers none;
+    OrderedText text(sink, none);
+    append(text);
+    FinishText(text);
+    out.swap(sink.pending);
 }
 
 void FinishText(OrderedText& text)
@@ -228,6 +254,7 @@ void FinishText(OrderedText& text)
 
 void AbandonText(OrderedText& text)
 {
-    for (const std::unique_ptr<TextPiece>& piece : text.pieces) WaitFor(*text.workers, piece->done);
+    for (const std::unique_ptr<TextPiece>& piece : text.pieces)
+        WaitFor(*text.workers, piece->done, Helping::AlsoBackground);
     text.pieces.clear();
 }

@@ -24,13 +24,14 @@ struct WorkerTask {
 struct Workers {
     std::vector<std::thread> threads;
     std::mutex mutex;
-    std::condition_variable wake;     // a task was queued, or the workers are to stop
-    std::condition_variable finished; // a task has ended
-    std::deque<WorkerTask> urgent;    // what the conversion waits for: taken first
-    std::deque<WorkerTask> ahead;     // reading ahead
-    std::int64_t outstanding = 0;     // tasks queued or running
-    int idle = 0;                     // workers waiting for a task
-    int waiting = 0;                  // threads waiting for a task to end
+    std::condition_variable wake;      // a task was queued, or the workers are to stop
+    std::condition_variable finished;  // a task has ended
+    std::deque<WorkerTask> urgent;     // what the conversion waits for: taken first
+    std::deque<WorkerTask> ahead;      // reading ahead
+    std::deque<WorkerTask> background; // whole objects' text, taken last
+    std::int64_t outstanding = 0;      // tasks queued or running
+    int idle = 0;                      // workers waiting for a task
+    int waiting = 0;                   // threads waiting for a task to end
     bool stopping = false;
     std::atomic<bool> outOfMemory{false}; // a task ran out of memory
     FileWriter writer;                    // runs with the workers
@@ -48,8 +49,13 @@ inline bool HasWorkers(const Workers& workers)
 // it has run. Urgent tasks are taken before tasks queued ahead.
 void RunUrgent(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
 void RunAhead(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
-// Waits until done is true, running urgent tasks meanwhile (with ahead, also tasks queued ahead).
-void WaitFor(Workers& workers, const std::atomic<bool>& done, bool ahead = false);
+// A long task that nothing waits for soon: taken after the others.
+void RunBackground(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
+// Which queued tasks a waiting thread runs meanwhile: urgent ones, then those queued ahead, or
+// then those in the background.
+enum class Helping : std::uint8_t { Urgent, AlsoAhead, AlsoBackground };
+// Waits until done is true, running queued tasks meanwhile.
+void WaitFor(Workers& workers, const std::atomic<bool>& done, Helping helping = Helping::Urgent);
 // Throws std::bad_alloc in the converting thread when a task ran out of memory.
 void ThrowIfTaskFailed(Workers& workers);
 // Waits until no task is queued or running, whatever became of them; never throws.
@@ -92,7 +98,12 @@ void AppendText(OrderedText& text, std::string_view literal);
 void AppendRanges(OrderedText& text, std::int64_t count,
                   const std::function<void(std::int64_t, std::int64_t, std::string&)>& make);
 // Appends one piece made by make(piece) on a worker: for text that one task must make whole.
-void AppendTask(OrderedText& text, std::function<void(std::string&)> make);
+void AppendTask(OrderedText& text, std::function<void(std::string&)> make, bool background = false);
+// Waits (making pieces meanwhile) until at most most pieces are still held.
+void LimitHeldPieces(OrderedText& text, std::size_t most);
+// Text that append adds to an OrderedText, made on this thread alone and added to out: for a
+// task that makes a whole object's text.
+void MakeTextHere(std::string& out, const std::function<void(OrderedText&)>& append);
 // Hands every piece to the file, waiting for those still being made.
 void FinishText(OrderedText& text);
 // Waits for the pieces still being made and drops them all, never throwing: for a writer that is

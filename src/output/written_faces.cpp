@@ -11,6 +11,13 @@ bool HasValidVertices(const ObjectBuffers& buffers, const Face& face)
            LocalVertex(buffers, face.corners[2].vertex) >= 0;
 }
 
+std::int64_t CountLeftOutFaces(const ObjectBuffers& buffers)
+{
+    std::int64_t leftOut = 0;
+    for (const Face& face : buffers.faces) leftOut += !HasValidVertices(buffers, face);
+    return leftOut;
+}
+
 void ReportLeftOutFaces(const std::string& name, std::int64_t leftOut)
 {
     if (leftOut == 0) return;

@@ -7,10 +7,17 @@
 
 #include "obj/object_buffers.h"
 
+// What a writer says on standard error of the object it writes: all its notes, only the line on
+// the faces left out, or nothing (when that has been said already, in file order, and the text
+// is made afterwards).
+enum class WriterNotes : std::uint8_t { All, LeftOutOnly, None };
+
 // True when every corner of face names a vertex that the object owns or has borrowed.
 bool HasValidVertices(const ObjectBuffers& buffers, const Face& face);
 // Prints the one line on standard error for an object some of whose faces could not be written.
 void ReportLeftOutFaces(const std::string& name, std::int64_t leftOut);
+// The faces of the object that HasValidVertices refuses.
+std::int64_t CountLeftOutFaces(const ObjectBuffers& buffers);
 // The material a face is written with: one outside a table of tableSize entries is material 0.
 std::int32_t WrittenMaterial(const Face& face, std::size_t tableSize);
 // Collects the distinct materials of an object's faces in table order: note each face's material
