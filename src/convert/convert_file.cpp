@@ -138,7 +138,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
                       std::shared_ptr<const MaterialTable> table)
 {
     const ConversionOptions& options = state.options;
-    const std::size_t held = state.pool->workers.threads.size() + 1;
+    const std::size_t held = state.pool->workers.threads.size() / 2 + 1;
     if (options.megapov) {
         ReportLeftOutFaces(name, CountLeftOutFaces(job->buffers));
     } else {
@@ -446,7 +446,7 @@ void ReadObjFile(ConversionState& state)
 {
     Workers& workers = state.pool->workers;
     const int threads = static_cast<int>(workers.threads.size()) + 1;
-    const std::size_t ahead = HasWorkers(workers) ? 2 * static_cast<std::size_t>(threads) : 1;
+    const std::size_t ahead = HasWorkers(workers) ? static_cast<std::size_t>(threads) : 1;
     const std::size_t blockBytes = BlockBytesFor(state.fileSize, threads);
     bool more = true;
     for (;;) {
@@ -525,10 +525,6 @@ void ConvertOpenedFile(ConversionState& state)
         return;
     }
     if (OpenReportedOutput(state, state.udo, base + "u.udo")) WriteUdoHeader(state.udo, base);
-    if (HasWorkers(state.pool->workers)) {
-        state.include.writer = &state.pool->workers.writer;
-        if (state.udo.file != nullptr) state.udo.writer = &state.pool->workers.writer;
-    }
     WriteMeshIncludeHead(state.include, base + "t.inc");
     state.includeText.emplace(state.include, state.pool->workers);
     state.udoText.emplace(state.udo, state.pool->workers);

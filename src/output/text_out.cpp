@@ -141,6 +141,12 @@ void FlushIfFull(OutputFile& out)
 
 void AppendOutputText(OutputFile& out, std::string& text)
 {
+    if (out.writer == nullptr && !out.inMemory && text.size() >= FlushThreshold / 4) {
+        WritePending(out); // a large text is written as it stands, without a copy
+        WriteNow(out, text, out.writeFailed);
+        text.clear();
+        return;
+    }
     if (out.writer != nullptr && text.size() >= FlushThreshold / 4 && !out.writeFailed) {
         WritePending(out);
         QueueWrite(out, text);

@@ -10,7 +10,7 @@ void RunTask(Workers& workers, WorkerTask& task)
     } catch (const std::bad_alloc&) {
         workers.outOfMemory = true; // the waiting conversion throws it again
     }
-    task.done->store(true);
+    if (task.done != nullptr) task.done->store(true);
     task.run = nullptr; // what it captured goes now, on this thread
     const std::lock_guard lock(workers.mutex);
     --workers.outstanding;
@@ -39,12 +39,12 @@ void WorkLoop(Workers& workers)
     }
 }
 
-void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>& done,
+void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done,
            std::deque<WorkerTask>& queue)
 {
-    done.store(false);
+    if (done != nullptr) done->store(false);
     if (!HasWorkers(workers)) {
-        WorkerTask inline_{std::move(task), &done};
+        WorkerTask inline_{std::move(task), done};
         {
             const std::lock_guard lock(workers.mutex);
             ++workers.outstanding;
@@ -53,7 +53,7 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>& done
         return;
     }
     const std::lock_guard lock(workers.mutex);
-    queue.push_back(WorkerTask{std::move(task), &done});
+    queue.push_back(WorkerTask{std::move(task), done});
     ++workers.outstanding;
     if (workers.idle > 0) workers.wake.notify_one();
 }
@@ -79,17 +79,22 @@ void StopWorkers(Workers& workers)
 
 void RunUrgent(Workers& workers, std::function<void()> task, std::atomic<bool>& done)
 {
-    Queue(workers, std::move(task), done, workers.urgent);
+    Queue(workers, std::move(task), &done, workers.urgent);
+}
+
+void RunUrgent(Workers& workers, std::function<void()> task)
+{
+    Queue(workers, std::move(task), nullptr, workers.urgent);
 }
 
 void RunAhead(Workers& workers, std::function<void()> task, std::atomic<bool>& done)
 {
-    Queue(workers, std::move(task), done, workers.ahead);
+    Queue(workers, std::move(task), &done, workers.ahead);
 }
 
-void RunBackground(Workers& workers, std::function<void()> task, std::atomic<bool>& done)
+void RunBackground(Workers& workers, std::function<void()> task)
 {
-    Queue(workers, std::move(task), done, workers.background);
+    Queue(workers, std::move(task), nullptr, workers.background);
 }
 
 void WaitFor(Workers& workers, const std::atomic<bool>& done, Helping helping)
@@ -144,49 +149,112 @@ namespace {
 // Pieces held at most per thread before the oldest is waited for.
 constexpr std::size_t PiecesPerThread = 4;
 
-std::unique_ptr<TextPiece> NewPiece(OrderedText& text)
+// Pieces are taken from spare by the converting thread alone; a worker only puts them back.
+TextPiece* NewPiece(OrderedText& text)
 {
-    if (text.spare.empty()) return std::make_unique<TextPiece>();
-    std::unique_ptr<TextPiece> piece = std::move(text.spare.back());
-    text.spare.pop_back();
-    piece->text.clear();
-    piece->done.store(false);
+    std::unique_ptr<TextPiece> piece;
+    {
+        const std::lock_guard lock(text.listMutex);
+        if (!text.spare.empty()) {
+            piece = std::move(text.spare.back());
+            text.spare.pop_back();
+        }
+    }
+    if (piece) {
+        piece->text.clear();
+        piece->done.store(false);
+    } else {
+        piece = std::make_unique<TextPiece>();
+    }
+    TextPiece* added = piece.get();
+    const std::lock_guard lock(text.listMutex);
+    text.pieces.push_back(std::move(piece));
+    return added;
+}
+
+std::size_t HeldPieces(OrderedText& text)
+{
+    const std::lock_guard lock(text.listMutex);
+    return text.pieces.size();
+}
+
+// The front piece, when it is done; taken off the list.
+std::unique_ptr<TextPiece> TakeDoneFront(OrderedText& text)
+{
+    const std::lock_guard lock(text.listMutex);
+    if (text.pieces.empty() || !text.pieces.front()->done.load()) return nullptr;
+    std::unique_ptr<TextPiece> piece = std::move(text.pieces.front());
+    text.pieces.pop_front();
     return piece;
 }
 
-// Hands the done pieces at the front to the file; with wait, first waits for the front one.
-void HandOver(OrderedText& text, bool wait)
+// With writeMutex held: the done pieces at the front go to the file, in order.
+void WriteDonePieces(OrderedText& text)
 {
-    while (!text.pieces.empty()) {
-        TextPiece& front = *text.pieces.front();
-        if (wait) {
-            WaitFor(*text.workers, front.done, Helping::AlsoBackground);
-            if (text.workers->outOfMemory.load()) {
-                AbandonText(text);
-                ThrowIfTaskFailed(*text.workers);
-            }
-        }
-        if (!front.done.load()) return;
-        wait = false;
-        AppendOutputText(*text.out, front.text);
-        text.spare.push_back(std::move(text.pieces.front()));
-        text.pieces.pop_front();
+    while (std::unique_ptr<TextPiece> piece = TakeDoneFront(text)) {
+        AppendOutputText(*text.out, piece->text);
+        const std::lock_guard lock(text.listMutex);
+        text.spare.push_back(std::move(piece));
     }
+}
+
+// Writes what is done at the front, unless another thread is at it: that one looks again
+// before it stops, so a piece finished meanwhile is never left waiting.
+void TryHandOver(OrderedText& text)
+{
+    text.recheck.store(true);
+    for (;;) {
+        std::unique_lock lock(text.writeMutex, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        while (text.recheck.exchange(false)) WriteDonePieces(text);
+        lock.unlock();
+        if (!text.recheck.load()) return;
+    }
+}
+
+// Waits for the front piece (making pieces meanwhile), then writes what is done.
+void HandOverFront(OrderedText& text)
+{
+    TextPiece* front = nullptr;
+    {
+        const std::lock_guard lock(text.listMutex);
+        if (text.pieces.empty()) return;
+        front = text.pieces.front().get(); // stays alive: only this thread reuses pieces
+    }
+    WaitFor(*text.workers, front->done, Helping::AlsoBackground);
+    if (text.workers->outOfMemory.load()) {
+        AbandonText(text);
+        ThrowIfTaskFailed(*text.workers);
+    }
+    const std::lock_guard lock(text.writeMutex); // the thread writing now finishes first
+    WriteDonePieces(text);
+}
+
+// The body of the task that makes one piece: the thread that finishes the front piece writes it
+// while its text is still in that processor's cache.
+void MakePiece(OrderedText& text, TextPiece& piece, const std::function<void(std::string&)>& make)
+{
+    try {
+        make(piece.text);
+    } catch (const std::bad_alloc&) {
+        text.workers->outOfMemory = true; // the conversion throws it again
+    }
+    piece.done.store(true);
+    TryHandOver(text);
 }
 } // namespace
 
 void AppendText(OrderedText& text, std::string_view literal)
 {
-    if (text.pieces.empty()) {
+    if (!HasWorkers(*text.workers)) {
         text.out->pending += literal;
         FlushIfFull(*text.out);
         return;
     }
-    std::unique_ptr<TextPiece> piece = NewPiece(text);
+    TextPiece* piece = NewPiece(text);
     piece->text.assign(literal);
     piece->done.store(true);
-    text.pieces.push_back(std::move(piece));
-    HandOver(text, false);
+    TryHandOver(text);
 }
 
 void AppendRanges(OrderedText& text, std::int64_t count,
@@ -195,44 +263,41 @@ void AppendRanges(OrderedText& text, std::int64_t count,
     const std::size_t window = PiecesPerThread * (text.workers->threads.size() + 1);
     for (std::int64_t begin = 0; begin < count; begin += ItemsPerPiece) {
         const std::int64_t end = begin + ItemsPerPiece < count ? begin + ItemsPerPiece : count;
-        if (!HasWorkers(*text.workers) && text.pieces.empty()) {
+        if (!HasWorkers(*text.workers)) {
             // one thread: straight into the file's text, as it always was
             make(begin, end, text.out->pending);
             FlushIfFull(*text.out);
             continue;
         }
-        std::unique_ptr<TextPiece> piece = NewPiece(text);
-        TextPiece* target = piece.get();
-        text.pieces.push_back(std::move(piece));
-        RunUrgent(
-            *text.workers, [make, begin, end, target] { make(begin, end, target->text); }, target->done);
-        HandOver(text, false);
-        while (text.pieces.size() > window) HandOver(text, true);
+        TextPiece* target = NewPiece(text);
+        OrderedText* shared = &text;
+        RunUrgent(*text.workers, [make, begin, end, target, shared] {
+            MakePiece(*shared, *target, [&](std::string& out) { make(begin, end, out); });
+        });
+        while (HeldPieces(text) > window) HandOverFront(text);
     }
 }
 
 void AppendTask(OrderedText& text, std::function<void(std::string&)> make, bool background)
 {
-    if (!HasWorkers(*text.workers) && text.pieces.empty()) {
+    if (!HasWorkers(*text.workers)) {
         make(text.out->pending);
         FlushIfFull(*text.out);
         return;
     }
-    std::unique_ptr<TextPiece> piece = NewPiece(text);
-    TextPiece* target = piece.get();
-    text.pieces.push_back(std::move(piece));
-    auto task = [make = std::move(make), target] { make(target->text); };
+    TextPiece* target = NewPiece(text);
+    OrderedText* shared = &text;
+    auto task = [make = std::move(make), target, shared] { MakePiece(*shared, *target, make); };
     if (background) {
-        RunBackground(*text.workers, std::move(task), target->done);
+        RunBackground(*text.workers, std::move(task));
     } else {
-        RunUrgent(*text.workers, std::move(task), target->done);
+        RunUrgent(*text.workers, std::move(task));
     }
-    HandOver(text, false);
 }
 
 void LimitHeldPieces(OrderedText& text, std::size_t most)
 {
-    while (text.pieces.size() > most) HandOver(text, true);
+    while (HeldPieces(text) > most) HandOverFront(text);
 }
 
 void MakeTextHere(std::string& out, const std::function<void(OrderedText&)>& append)
@@ -249,12 +314,27 @@ void MakeTextHere(std::string& out, const std::function<void(OrderedText&)>& app
 
 void FinishText(OrderedText& text)
 {
-    while (!text.pieces.empty()) HandOver(text, true);
+    while (HeldPieces(text) > 0) HandOverFront(text);
+    const std::lock_guard lock(text.writeMutex); // the last hand-over has ended
 }
 
 void AbandonText(OrderedText& text)
 {
-    for (const std::unique_ptr<TextPiece>& piece : text.pieces)
-        WaitFor(*text.workers, piece->done, Helping::AlsoBackground);
+    for (;;) {
+        TextPiece* unfinished = nullptr;
+        {
+            const std::lock_guard lock(text.listMutex);
+            for (const std::unique_ptr<TextPiece>& piece : text.pieces) {
+                if (!piece->done.load()) {
+                    unfinished = piece.get();
+                    break;
+                }
+            }
+        }
+        if (unfinished == nullptr) break;
+        WaitFor(*text.workers, unfinished->done, Helping::AlsoBackground);
+    }
+    const std::lock_guard writing(text.writeMutex);
+    const std::lock_guard lock(text.listMutex);
     text.pieces.clear();
 }

@@ -18,7 +18,7 @@
 
 struct WorkerTask {
     std::function<void()> run;
-    std::atomic<bool>* done = nullptr; // set once run has returned (or failed)
+    std::atomic<bool>* done = nullptr; // when given, set once run has returned (or failed)
 };
 
 struct Workers {
@@ -49,8 +49,10 @@ inline bool HasWorkers(const Workers& workers)
 // it has run. Urgent tasks are taken before tasks queued ahead.
 void RunUrgent(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
 void RunAhead(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
-// A long task that nothing waits for soon: taken after the others.
-void RunBackground(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
+// The same for a task that tells its end itself.
+void RunUrgent(Workers& workers, std::function<void()> task);
+// A long task that nothing waits for soon, which tells its end itself: taken after the others.
+void RunBackground(Workers& workers, std::function<void()> task);
 // Which queued tasks a waiting thread runs meanwhile: urgent ones, then those queued ahead, or
 // then those in the background.
 enum class Helping : std::uint8_t { Urgent, AlsoAhead, AlsoBackground };
@@ -75,16 +77,22 @@ struct WorkerPool {
 
 // Text for one output made in pieces: literal text, and ranges of items whose text the workers
 // make side by side. Pieces go to the file in the order they were added, each as soon as it and
-// every piece before it is done; at most a few per thread are held at once.
+// every piece before it is done; at most a few per thread are held at once. The thread that
+// finishes the front piece writes it (and the done pieces behind it), while its text is still in
+// that processor's cache: writing from one thread of its own would fetch every byte from the
+// others' caches.
 struct TextPiece {
     std::string text;
     std::atomic<bool> done{false};
 };
 struct OrderedText {
     OrderedText(OutputFile& file, Workers& pool) : out(&file), workers(&pool) {}
-    OutputFile* out;
+    OutputFile* out; // with workers, written by whoever holds writeMutex, until FinishText
     Workers* workers;
-    std::deque<std::unique_ptr<TextPiece>> pieces; // added, not yet handed to out
+    std::mutex listMutex;                          // guards pieces and spare
+    std::mutex writeMutex;                         // held by the thread writing pieces to out
+    std::atomic<bool> recheck{false};              // a piece became done: look at the front again
+    std::deque<std::unique_ptr<TextPiece>> pieces; // added, not yet written
     std::vector<std::unique_ptr<TextPiece>> spare; // pieces done with, their storage kept
 };
 // Items of a range whose text one piece holds: large enough that a task is worth handing over,
