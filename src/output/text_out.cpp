@@ -25,7 +25,6 @@ bool OpenOutput(OutputFile& out, const std::string& path)
     out.tempPath.clear();
     out.pending.clear();
     out.writeFailed = false;
-    out.writerFailed = false;
     out.file = nullptr;
     struct stat info {};
     const bool exists = ::lstat(path.c_str(), &info) == 0;
@@ -51,88 +50,18 @@ bool OpenOutput(OutputFile& out, const std::string& path)
 }
 
 namespace {
-// Pending writes at most queued per writer before the conversion waits for it.
-constexpr std::size_t QueuedWrites = 16;
-
 void WriteNow(OutputFile& out, const std::string& text, bool& failed)
 {
     if (failed || text.empty()) return;
     if (std::fwrite(text.data(), 1, text.size(), out.file) != text.size()) failed = true;
 }
 
-void WriterLoop(FileWriter& writer)
-{
-    std::unique_lock lock(writer.mutex);
-    for (;;) {
-        writer.wake.wait(lock, [&] { return writer.stopping || !writer.jobs.empty(); });
-        if (writer.jobs.empty()) return;
-        FileWriter::Job job = std::move(writer.jobs.front());
-        writer.jobs.pop_front();
-        writer.busy = true;
-        lock.unlock();
-        WriteNow(*job.file, job.text, job.file->writerFailed);
-        job.text.clear();
-        lock.lock();
-        writer.busy = false;
-        if (writer.spare.size() < QueuedWrites) writer.spare.push_back(std::move(job.text));
-        writer.written.notify_all();
-    }
-}
-
-// Queues text (swapped out, replaced by spare storage) for the writer.
-void QueueWrite(OutputFile& out, std::string& text)
-{
-    FileWriter& writer = *out.writer;
-    std::unique_lock lock(writer.mutex);
-    writer.written.wait(lock, [&] { return writer.jobs.size() < QueuedWrites; });
-    FileWriter::Job& job = writer.jobs.emplace_back();
-    job.file = &out;
-    job.text.swap(text);
-    if (!writer.spare.empty()) {
-        text.swap(writer.spare.back());
-        writer.spare.pop_back();
-    }
-    writer.wake.notify_one();
-}
-
-// Waits until the writer has written everything queued (for any file).
-void WaitForWriter(OutputFile& out)
-{
-    if (out.writer == nullptr) return;
-    FileWriter& writer = *out.writer;
-    std::unique_lock lock(writer.mutex);
-    writer.written.wait(lock, [&] { return writer.jobs.empty() && !writer.busy; });
-    if (out.writerFailed) out.writeFailed = true;
-    out.writerFailed = false;
-}
-
 void WritePending(OutputFile& out)
 {
-    if (out.writer != nullptr && !out.writeFailed && !out.pending.empty()) {
-        QueueWrite(out, out.pending);
-        out.pending.clear();
-        return;
-    }
     WriteNow(out, out.pending, out.writeFailed);
     out.pending.clear();
 }
 } // namespace
-
-void StartFileWriter(FileWriter& writer)
-{
-    writer.thread = std::thread(WriterLoop, std::ref(writer));
-}
-
-void StopFileWriter(FileWriter& writer)
-{
-    if (!writer.thread.joinable()) return;
-    {
-        const std::lock_guard lock(writer.mutex);
-        writer.stopping = true;
-        writer.wake.notify_all();
-    }
-    writer.thread.join();
-}
 
 void FlushIfFull(OutputFile& out)
 {
@@ -141,15 +70,9 @@ void FlushIfFull(OutputFile& out)
 
 void AppendOutputText(OutputFile& out, std::string& text)
 {
-    if (out.writer == nullptr && !out.inMemory && text.size() >= FlushThreshold / 4) {
+    if (!out.inMemory && text.size() >= FlushThreshold / 4) {
         WritePending(out); // a large text is written as it stands, without a copy
         WriteNow(out, text, out.writeFailed);
-        text.clear();
-        return;
-    }
-    if (out.writer != nullptr && text.size() >= FlushThreshold / 4 && !out.writeFailed) {
-        WritePending(out);
-        QueueWrite(out, text);
         text.clear();
         return;
     }
@@ -161,7 +84,6 @@ bool CloseOutput(OutputFile& out)
 {
     if (out.file == nullptr) return true;
     WritePending(out);
-    WaitForWriter(out);
     const bool closed = std::fclose(out.file) == 0;
     out.file = nullptr;
     std::string().swap(out.pending);
@@ -176,7 +98,6 @@ bool CloseOutput(OutputFile& out)
 
 void DiscardOutput(OutputFile& out)
 {
-    WaitForWriter(out); // no write of this file may still be on its way
     if (out.file != nullptr) std::fclose(out.file);
     out.file = nullptr;
     std::string().swap(out.pending);

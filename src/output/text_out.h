@@ -1,41 +1,14 @@
 #pragma once
 // Buffered output files and printf-exact, locale-free number formatting.
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 // Output streams are unbuffered, so each flush is one write call of about this size: large
 // enough that the calls cost nothing against the formatting (four per MiB of output), small
 // enough that the text being appended stays in the processor's cache until it is written.
 constexpr std::size_t FlushThreshold = 256 * 1024;
-
-struct OutputFile;
-
-// A thread that makes the write calls of a conversion's outputs, in the order they were asked
-// for, while the conversion goes on making text.
-struct FileWriter {
-    struct Job {
-        OutputFile* file = nullptr;
-        std::string text;
-    };
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable wake;    // a job was queued, or the writer is to stop
-    std::condition_variable written; // a job is done
-    std::deque<Job> jobs;
-    bool busy = false; // a job is being written
-    bool stopping = false;
-    std::vector<std::string> spare; // written texts, their storage kept
-};
-void StartFileWriter(FileWriter& writer);
-// Writes what is queued, then ends the thread.
-void StopFileWriter(FileWriter& writer);
 
 struct OutputFile {
     std::FILE* file = nullptr;
@@ -43,9 +16,7 @@ struct OutputFile {
     std::string tempPath; // where the text goes until it is complete and renamed to path
     std::string pending;  // text not yet handed to fwrite
     bool writeFailed = false;
-    FileWriter* writer = nullptr; // when set, the write calls are made there
-    bool writerFailed = false;    // set by the writer's thread; read once its jobs are done
-    bool inMemory = false;        // no file: the text stays in pending
+    bool inMemory = false; // no file: the text stays in pending
 };
 
 // Starts writing path (through a new file beside it); false, with nothing reported, when it

@@ -62,7 +62,6 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done
 void StartWorkers(Workers& workers, int threads)
 {
     for (int k = 1; k < threads; ++k) workers.threads.emplace_back(WorkLoop, std::ref(workers));
-    if (threads > 1) StartFileWriter(workers.writer);
 }
 
 void StopWorkers(Workers& workers)
@@ -74,7 +73,6 @@ void StopWorkers(Workers& workers)
     }
     for (std::thread& thread : workers.threads) thread.join();
     workers.threads.clear();
-    StopFileWriter(workers.writer);
 }
 
 void RunUrgent(Workers& workers, std::function<void()> task, std::atomic<bool>& done)

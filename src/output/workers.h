@@ -34,7 +34,6 @@ struct Workers {
     int waiting = 0;                   // threads waiting for a task to end
     bool stopping = false;
     std::atomic<bool> outOfMemory{false}; // a task ran out of memory
-    FileWriter writer;                    // runs with the workers
 };
 
 // Starts threads - 1 workers (the thread that converts is the last one); none for threads <= 1.

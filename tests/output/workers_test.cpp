@@ -36,7 +36,6 @@ TEST_F(OrderedTextTest, PiecesGoOutInOrderWhateverTheThreads)
         WorkerPool pool(threads);
         OutputFile out;
         ASSERT_TRUE(OpenOutput(out, path));
-        if (threads > 1) out.writer = &pool.workers.writer;
         const std::int64_t count = 40 * ItemsPerPiece + 17; // more pieces than the window holds
         {
             OrderedText text(out, pool.workers);
