@@ -306,6 +306,10 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
         return false;
     ReportProgress(state, block.offset + static_cast<std::int64_t>(block.lines[run.firstLine].end));
     if (state.inFaces && run.kind != StatementKind::Face) FinishObject(state);
+    // faces before any usemtl still need a texture that the texture include declares; its note
+    // comes where the run's first line has been read
+    if (run.kind == StatementKind::Face && state.currentMaterial < 0)
+        state.currentMaterial = FindOrAddMaterial("default", state.table);
     for (std::size_t k = run.firstLine + 1; k < run.endLine; ++k) {
         const std::int64_t offset = block.offset + static_cast<std::int64_t>(block.lines[k].end);
         if (offset >= state.progressOffset) ReportProgress(state, offset);
@@ -322,7 +326,6 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
         AppendRecords(buffers.normals, block.normals.data() + run.first, run.count);
         break;
     default: {
-        if (state.currentMaterial < 0) state.currentMaterial = FindOrAddMaterial("default", state.table);
         const std::size_t from = buffers.faces.size();
         buffers.faces.insert(buffers.faces.end(),
                              block.faces.begin() + static_cast<std::ptrdiff_t>(run.first),
@@ -440,6 +443,57 @@ std::size_t BlockBytesFor(std::int64_t fileSize, int threads)
     return static_cast<std::size_t>(share < Smallest ? Smallest : share > Largest ? Largest : share);
 }
 
+std::unique_ptr<BlockJob> NewBlockJob(ConversionState& state)
+{
+    if (state.spareBlocks.empty()) return std::make_unique<BlockJob>();
+    std::unique_ptr<BlockJob> job = std::move(state.spareBlocks.back());
+    state.spareBlocks.pop_back();
+    return job;
+}
+
+// With workers and a regular file: the blocks are the lines that start in consecutive ranges of
+// blockBytes, and each is read by the worker that scans it, by position (its text is then in
+// that worker's cache, and this thread does no reading at all).
+void ReadObjFileAtPositions(ConversionState& state)
+{
+    Workers& workers = state.pool->workers;
+    const auto ahead = workers.threads.size() + 1;
+    const auto blockBytes = static_cast<std::int64_t>(
+        BlockBytesFor(state.fileSize, static_cast<int>(workers.threads.size()) + 1));
+    const PositionedFile file = PositionedFileOf(state.objFile);
+    const std::int64_t text = state.fileSize - file.textStart;
+    const std::int64_t blocks = text <= blockBytes ? 1 : (text + blockBytes - 1) / blockBytes;
+    std::int64_t next = 0;
+    bool failed = false;
+    for (;;) {
+        while (!failed && next < blocks && state.blocksAhead.size() < ahead) {
+            std::unique_ptr<BlockJob> job = NewBlockJob(state);
+            BlockJob* target = job.get();
+            const std::int64_t from = file.textStart + next * blockBytes;
+            const std::int64_t to = next + 1 == blocks ? -1 : from + blockBytes; // the last reads to the end
+            state.blocksAhead.push_back(std::move(job));
+            RunAhead(
+                workers,
+                [target, file, from, to] {
+                    target->readFailed =
+                        !ReadLinesStartingIn(file, from, to, target->block.text, target->block.offset);
+                    ScanBlock(target->block);
+                },
+                target->scanned);
+            ++next;
+        }
+        if (state.blocksAhead.empty()) break;
+        BlockJob& front = *state.blocksAhead.front();
+        WaitFor(workers, front.scanned, Helping::AlsoAhead);
+        ThrowIfTaskFailed(workers);
+        // a block that cannot be read ends the file: the lines before it are converted
+        if (front.readFailed) failed = state.objFile.readFailed = true;
+        if (!failed) HandleBlock(state, front.block);
+        state.spareBlocks.push_back(std::move(state.blocksAhead.front()));
+        state.blocksAhead.pop_front();
+    }
+}
+
 // Reads the OBJ file in blocks of whole lines: the workers scan the blocks ahead while this
 // thread handles each scanned block in turn.
 void ReadObjFile(ConversionState& state)
@@ -448,16 +502,11 @@ void ReadObjFile(ConversionState& state)
     const int threads = static_cast<int>(workers.threads.size()) + 1;
     const std::size_t ahead = HasWorkers(workers) ? static_cast<std::size_t>(threads) : 1;
     const std::size_t blockBytes = BlockBytesFor(state.fileSize, threads);
-    bool more = true;
+    bool more = !HasWorkers(workers) || !CanReadAtPositions(state.objFile);
+    if (!more) ReadObjFileAtPositions(state);
     for (;;) {
         while (more && state.blocksAhead.size() < ahead) {
-            std::unique_ptr<BlockJob> job;
-            if (state.spareBlocks.empty()) {
-                job = std::make_unique<BlockJob>();
-            } else {
-                job = std::move(state.spareBlocks.back());
-                state.spareBlocks.pop_back();
-            }
+            std::unique_ptr<BlockJob> job = NewBlockJob(state);
             if (!ReadLineBlock(state.objFile, job->block.text, job->block.offset, blockBytes)) {
                 more = false;
                 state.spareBlocks.push_back(std::move(job));

@@ -33,6 +33,7 @@ struct ConversionOptions {
 // A block of the OBJ file on its way through the scan, which a worker may be running.
 struct BlockJob {
     ScannedBlock block;
+    bool readFailed = false; // read by position, by the worker that scans it
     std::atomic<bool> scanned{false};
 };
 

@@ -1,8 +1,10 @@
 #include "obj/line_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr std::size_t BlockSize = 1 << 20;
@@ -103,6 +105,7 @@ bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnl
     if (reader.end >= 3 && std::memcmp(reader.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
         reader.start = 3;
         reader.offset = 3;
+        reader.textStart = 3;
     } else if (reader.end >= 2 && std::memcmp(reader.buffer.data(), "\xFF\xFE", 2) == 0) {
         DecodeUtf16(reader, false);
     } else if (reader.end >= 2 && std::memcmp(reader.buffer.data(), "\xFE\xFF", 2) == 0) {
@@ -212,4 +215,85 @@ void CloseLineReader(LineReader& reader)
     if (reader.file != nullptr) std::fclose(reader.file);
     reader.file = nullptr;
     std::vector<char>().swap(reader.buffer);
+}
+
+bool CanReadAtPositions(const LineReader& reader)
+{
+    return reader.file != nullptr && reader.textSize < 0 && FileSizeOf(reader) > 0;
+}
+
+PositionedFile PositionedFileOf(const LineReader& reader)
+{
+    return PositionedFile{fileno(reader.file), reader.textStart};
+}
+
+namespace {
+// Reads up to count bytes at position at; the bytes read (fewer at the end of the file), or -1.
+std::int64_t ReadAt(int fd, char* to, std::size_t count, std::int64_t at)
+{
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n =
+            ::pread(fd, to + got, count - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(got);
+}
+
+// The first line start at or after at (> the text's start): just past the first line end that
+// ends at or after at. The end of the file when no line end follows; -1 when a read fails.
+std::int64_t LineStartFrom(int fd, std::int64_t at)
+{
+    constexpr std::size_t Probe = 4096;
+    char bytes[Probe + 1];
+    std::int64_t from = at - 1; // the byte before at tells whether a line starts at at
+    for (;;) {
+        const std::int64_t got = ReadAt(fd, bytes, Probe + 1, from);
+        if (got < 0) return -1;
+        const auto n = static_cast<std::size_t>(got);
+        // bytes[k] ends a line when it is a line feed, or a carriage return without one after it
+        for (std::size_t k = 0; k < n; ++k) {
+            if (bytes[k] == '\n') return from + static_cast<std::int64_t>(k) + 1;
+            if (bytes[k] != '\r') continue;
+            if (k + 1 == n && n == Probe + 1) break; // its next byte is in the next probe
+            if (k + 1 < n && bytes[k + 1] == '\n') return from + static_cast<std::int64_t>(k) + 2;
+            return from + static_cast<std::int64_t>(k) + 1;
+        }
+        if (n < Probe + 1) return from + got; // the end of the file
+        from += Probe;
+    }
+}
+} // namespace
+
+bool ReadLinesStartingIn(const PositionedFile& file, std::int64_t from, std::int64_t to, TextBuffer& text,
+                         std::int64_t& offset)
+{
+    const int fd = file.fd;
+    text.clear();
+    const std::int64_t start = from <= file.textStart ? file.textStart : LineStartFrom(fd, from);
+    offset = start < 0 ? from : start;
+    if (start < 0) return false;
+    if (to < 0) { // to the end of the file, however long it has grown
+        constexpr std::size_t Chunk = 1 << 18;
+        for (;;) {
+            const std::size_t have = text.size();
+            text.resize(have + Chunk);
+            const std::int64_t got =
+                ReadAt(fd, text.data() + have, Chunk, start + static_cast<std::int64_t>(have));
+            text.resize(have + static_cast<std::size_t>(got < 0 ? 0 : got));
+            if (got < 0) return false;
+            if (got < static_cast<std::int64_t>(Chunk)) return true;
+        }
+    }
+    const std::int64_t end = LineStartFrom(fd, to);
+    if (end < 0) return false;
+    if (end <= start) return true; // one long line starts before from and runs past to
+    text.resize(static_cast<std::size_t>(end - start));
+    const std::int64_t got = ReadAt(fd, text.data(), text.size(), start);
+    if (got < 0) return false;
+    text.resize(static_cast<std::size_t>(got)); // fewer when the file has shrunk meanwhile
+    return true;
 }

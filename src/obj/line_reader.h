@@ -2,9 +2,9 @@
 // Line-by-line reading through a large buffer, with the byte offset kept by the reader itself.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,6 +33,7 @@ struct LineReader {
     bool atEnd = false;         // the file has no more bytes to give
     bool readFailed = false;    // a read failed before the end of the file
     std::int64_t textSize = -1; // a UTF-16 file: the size of its text as UTF-8; -1 otherwise
+    std::int64_t textStart = 0; // 3 after a UTF-8 byte order mark
     std::uint64_t device = 0;   // which file this is, however it was named
     std::uint64_t inode = 0;
 };
@@ -50,6 +51,23 @@ bool ReadLine(LineReader& reader, std::string_view& line);
 // reader's offset moves past it, as if its lines had been read one by one. False when no line is
 // left.
 bool ReadLineBlock(LineReader& reader, TextBuffer& text, std::int64_t& offset, std::size_t size);
+// Whether the reader's file can be read by position, by several threads at once: a regular file
+// that is not UTF-16 text.
+bool CanReadAtPositions(const LineReader& reader);
+// The open file, for reading by position: its descriptor and where its text starts (after a
+// UTF-8 byte order mark).
+struct PositionedFile {
+    int fd = -1;
+    std::int64_t textStart = 0;
+};
+PositionedFile PositionedFileOf(const LineReader& reader);
+// The lines of the file that start at a position in [from, to) (to < 0: up to the end of the
+// file) into text, whole; offset gets where they start. Neighbouring ranges give neighbouring
+// runs of lines, whether they are read by one thread or by many: lines start at the text's start
+// and after each line end (a line feed, a carriage return and line feed, or a lone carriage
+// return). False when a read fails.
+bool ReadLinesStartingIn(const PositionedFile& file, std::int64_t from, std::int64_t to, TextBuffer& text,
+                         std::int64_t& offset);
 // Size of the open file in bytes (of its UTF-8 text, for a UTF-16 file), or 0 when it has none (a pipe).
 std::int64_t FileSizeOf(const LineReader& reader);
 void CloseLineReader(LineReader& reader);

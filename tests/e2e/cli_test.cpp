@@ -191,6 +191,21 @@ TEST_F(EndToEnd, ProgressFigureEndsInCarriageReturns)
     EXPECT_EQ(jump.err.substr(0, jump.err.find('\n')), "Reading  100% Complete\r");
 }
 
+TEST_F(EndToEnd, NotesComeBetweenTheProgressFiguresOfTheirLines)
+{
+    // five lines of 10 bytes; the first face, before any usemtl, makes the default material: its
+    // note follows that line's figure and comes before the next line's, whether the lines are
+    // handled one by one or as a run of faces
+    Write("d.obj", "v 0 0 00\nv 1 0 00\nv 0 1 00\nf 1 2 03\nf 1 2 03\n");
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(threads);
+        const RunResult run = Run({"-j", threads, "d.obj"});
+        EXPECT_EQ(run.err.substr(0, run.err.find("\nPrinting object")),
+                  "Reading   20% Complete\rReading   40% Complete\rReading   60% Complete\r"
+                  "Reading   80% Complete\rDummy texture 'default' (0)\nReading  100% Complete\r");
+    }
+}
+
 TEST_F(EndToEnd, LastLineWithoutLineEndAndLongLinesAreHandledWhole)
 {
     std::string obj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\ng long\nf";

@@ -1,5 +1,6 @@
 #include "obj/line_reader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -85,4 +86,49 @@ TEST_F(LineReaderTest, FifoIsReadAndDevicesAndFoldersAreRefused)
     EXPECT_EQ(ReadPath(dir.string()), (std::vector<std::string>{"<not opened>"}));
     LineReader reader;
     EXPECT_FALSE(OpenLineReader(reader, fifo, true)); // a library must be a regular file
+}
+
+// Blocks read by position, as the threads read a file: the lines that start in consecutive
+// ranges, for ranges of any length, give back the whole text, each block starting at a line.
+TEST_F(LineReaderTest, LinesStartingInRangesGiveTheTextBackLineByLine)
+{
+    std::string body;
+    for (int i = 0; body.size() < 20000; ++i) {
+        body += std::string(static_cast<std::size_t>(i * 37 % 300), 'a');
+        body += i % 4 == 0 ? "\r\n" : i % 4 == 1 ? "\n" : i % 4 == 2 ? "\r" : "\r\r\n";
+        // carriage returns where the probe for a line start ends, and a line longer than probes
+        if (i == 20) body += std::string(4095 - body.size() % 4096, 'b') + "\r\n";
+        if (i == 40) body += std::string(9000, 'c') + "\r";
+    }
+    body += "last line without an end";
+    for (const std::string& bom : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        const std::string text = bom + body;
+        WriteWhole(dir / "f.obj", text);
+        LineReader reader;
+        ASSERT_TRUE(OpenLineReader(reader, (dir / "f.obj").string(), true));
+        ASSERT_TRUE(CanReadAtPositions(reader));
+        const PositionedFile file = PositionedFileOf(reader);
+        ASSERT_EQ(file.textStart, static_cast<std::int64_t>(bom.size()));
+        std::vector<std::int64_t> starts = {file.textStart};
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+                starts.push_back(static_cast<std::int64_t>(i) + 1);
+        starts.push_back(static_cast<std::int64_t>(text.size())); // a range within the last line: none
+        for (const std::int64_t bytes : {1, 3, 64, 4095, 4096, 4097, 9001, 50000}) {
+            SCOPED_TRACE(std::to_string(bom.size()) + " " + std::to_string(bytes));
+            std::string joined;
+            for (std::int64_t from = file.textStart; from < static_cast<std::int64_t>(text.size());
+                 from += bytes) {
+                const bool last = from + bytes >= static_cast<std::int64_t>(text.size());
+                TextBuffer block;
+                std::int64_t offset = -1;
+                ASSERT_TRUE(ReadLinesStartingIn(file, from, last ? -1 : from + bytes, block, offset));
+                EXPECT_EQ(offset, *std::lower_bound(starts.begin(), starts.end(), from));
+                EXPECT_EQ(offset, file.textStart + static_cast<std::int64_t>(joined.size()));
+                joined.append(block.data(), block.size());
+            }
+            EXPECT_TRUE(joined == body);
+        }
+        CloseLineReader(reader);
+    }
 }
