@@ -41,8 +41,6 @@ void PrintBanner(const std::string& base, const std::string& objName, const Conv
     std::printf("Target POV-Ray texture file: %st.inc\n\n", b);
 }
 
-constexpr std::size_t SpareBufferCount = 4;
-
 // A finished object on its way to the files: its faces and what belongs to it alone, and views of
 // the records read so far. Its pieces hold it until the last of them is made; meanwhile the next
 // object is read. Its storage then goes back to spare (on whichever thread made the last piece).
@@ -61,7 +59,7 @@ struct ObjectJob {
         buffers.normals = {};
         buffers.texCoords = {};
         const std::lock_guard lock(spare->mutex);
-        if (spare->buffers.size() < SpareBufferCount)
+        if (spare->buffers.size() < spare->most)
             spare->buffers.push_back(std::make_unique<ObjectBuffers>(std::move(buffers)));
     }
 };
@@ -107,6 +105,10 @@ std::shared_ptr<ObjectJob> TakeObject(ObjectBuffers& buffers, const std::shared_
         }
     }
     if (recycled) SwapObjectParts(buffers, *recycled);
+    // objects of a file tend to be alike: room for as many faces as this one had, unused until used
+    if (buffers.faces.capacity() < taken.faces.size()) buffers.faces.reserve(taken.faces.size());
+    if (buffers.startsPolygon.capacity() < taken.startsPolygon.size())
+        buffers.startsPolygon.reserve(taken.startsPolygon.size());
     job->spare = spare;
     return job;
 }
@@ -568,6 +570,7 @@ void ConvertOpenedFile(ConversionState& state)
     state.fileSize = FileSizeOf(state.objFile);
     state.pool = std::make_unique<WorkerPool>(state.options.threads);
     state.spareBuffers = std::make_shared<SpareBuffers>();
+    state.spareBuffers->most = static_cast<std::size_t>(state.options.threads) + 4;
     if (!OpenReportedOutput(state, state.include, base + ".inc")) {
         CloseLineReader(state.objFile);
         WriteTextureFile(state);

@@ -41,6 +41,7 @@ struct BlockJob {
 struct SpareBuffers {
     std::mutex mutex;
     std::vector<std::unique_ptr<ObjectBuffers>> buffers;
+    std::size_t most = 4; // kept at most: a few more than the objects on their way at once
 };
 
 struct ConversionState {
