@@ -150,7 +150,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
         LimitHeldPieces(*state.udoText, held);
         AppendTask(
             *state.udoText,
-            [job, name](std::string& out) {
+            [job, name](PieceText& out) {
                 RecordFaceEdges(job->buffers, 0);
                 MakeTextHere(out, [&](OrderedText& text) {
                     AppendUdoVertices(text, name, job->buffers, nullptr);
@@ -162,7 +162,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
     LimitHeldPieces(*state.includeText, held);
     AppendTask(
         *state.includeText,
-        [job, name, table, options](std::string& out) {
+        [job, name, table, options](PieceText& out) {
             if (options.smooth) ComputeSmoothNormals(job->buffers, options.smoothAngle, job->smooth);
             MakeTextHere(out, [&](OrderedText& text) {
                 if (options.megapov) {

@@ -65,7 +65,12 @@ void WritePending(OutputFile& out)
 
 void FlushIfFull(OutputFile& out)
 {
-    if (out.pending.size() >= FlushThreshold && !out.inMemory) WritePending(out);
+    if (out.pending.size() < FlushThreshold) return;
+    if (!out.inMemory) {
+        WritePending(out);
+    } else if (out.spill) {
+        out.spill(out.pending);
+    }
 }
 
 void AppendOutputText(OutputFile& out, std::string& text)

@@ -2,6 +2,7 @@
 // Buffered output files and printf-exact, locale-free number formatting.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ struct OutputFile {
     std::string pending;  // text not yet handed to fwrite
     bool writeFailed = false;
     bool inMemory = false; // no file: the text stays in pending
+    // with inMemory: given pending once it is full, and may hand it on (leaving it empty)
+    std::function<void(std::string&)> spill;
 };
 
 // Starts writing path (through a new file beside it); false, with nothing reported, when it

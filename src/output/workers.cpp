@@ -228,12 +228,19 @@ void HandOverFront(OrderedText& text)
     WriteDonePieces(text);
 }
 
+bool IsFront(OrderedText& text, const TextPiece& piece)
+{
+    const std::lock_guard lock(text.listMutex);
+    return !text.pieces.empty() && text.pieces.front().get() == &piece;
+}
+
 // The body of the task that makes one piece: the thread that finishes the front piece writes it
 // while its text is still in that processor's cache.
-void MakePiece(OrderedText& text, TextPiece& piece, const std::function<void(std::string&)>& make)
+void MakePiece(OrderedText& text, TextPiece& piece, const std::function<void(PieceText&)>& make)
 {
     try {
-        make(piece.text);
+        PieceText made{piece.text, &text, &piece, nullptr};
+        make(made);
     } catch (const std::bad_alloc&) {
         text.workers->outOfMemory = true; // the conversion throws it again
     }
@@ -270,16 +277,31 @@ void AppendRanges(OrderedText& text, std::int64_t count,
         TextPiece* target = NewPiece(text);
         OrderedText* shared = &text;
         RunUrgent(*text.workers, [make, begin, end, target, shared] {
-            MakePiece(*shared, *target, [&](std::string& out) { make(begin, end, out); });
+            MakePiece(*shared, *target, [&](PieceText& out) { make(begin, end, out.text); });
         });
         while (HeldPieces(text) > window) HandOverFront(text);
     }
 }
 
-void AppendTask(OrderedText& text, std::function<void(std::string&)> make, bool background)
+void Spill(PieceText& piece)
+{
+    if (piece.direct != nullptr) {
+        FlushIfFull(*piece.direct);
+        return;
+    }
+    if (piece.shared == nullptr || piece.text.empty() || !IsFront(*piece.shared, *piece.piece)) return;
+    // the front stays the front until it is done; the thread writing the piece before it (taken
+    // off the list already) finishes first
+    const std::lock_guard lock(piece.shared->writeMutex);
+    AppendOutputText(*piece.shared->out, piece.text);
+    piece.text.clear();
+}
+
+void AppendTask(OrderedText& text, std::function<void(PieceText&)> make, bool background)
 {
     if (!HasWorkers(*text.workers)) {
-        make(text.out->pending);
+        PieceText here{text.out->pending, nullptr, nullptr, text.out};
+        make(here);
         FlushIfFull(*text.out);
         return;
     }
@@ -298,16 +320,21 @@ void LimitHeldPieces(OrderedText& text, std::size_t most)
     while (HeldPieces(text) > most) HandOverFront(text);
 }
 
-void MakeTextHere(std::string& out, const std::function<void(OrderedText&)>& append)
+void MakeTextHere(PieceText& piece, const std::function<void(OrderedText&)>& append)
 {
     OutputFile sink;
     sink.inMemory = true;
-    sink.pending.swap(out);
+    sink.pending.swap(piece.text);
+    sink.spill = [&piece](std::string& pending) {
+        pending.swap(piece.text);
+        Spill(piece);
+        pending.swap(piece.text);
+    };
     Workers none;
     OrderedText text(sink, none);
     append(text);
     FinishText(text);
-    out.swap(sink.pending);
+    piece.text.swap(sink.pending);
 }
 
 void FinishText(OrderedText& text)

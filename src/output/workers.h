@@ -104,13 +104,25 @@ void AppendText(OrderedText& text, std::string_view literal);
 // of ItemsPerPiece items; make appends to piece and may run on any thread.
 void AppendRanges(OrderedText& text, std::int64_t count,
                   const std::function<void(std::int64_t, std::int64_t, std::string&)>& make);
+// The text of one piece as its task makes it. Once every piece before it has been written, what
+// is made so far can go to the file at once (Spill), so that a large piece is never held whole
+// and goes out while it is still in the cache of the processor that made it.
+struct PieceText {
+    std::string& text;
+    OrderedText* shared = nullptr; // the text it belongs to, when the piece is shared with others
+    TextPiece* piece = nullptr;
+    OutputFile* direct = nullptr; // with one thread: text is this file's own pending text
+};
+// Writes piece.text to the file (leaving it empty) when every piece before it has been written;
+// otherwise leaves it as it is.
+void Spill(PieceText& piece);
 // Appends one piece made by make(piece) on a worker: for text that one task must make whole.
-void AppendTask(OrderedText& text, std::function<void(std::string&)> make, bool background = false);
+void AppendTask(OrderedText& text, std::function<void(PieceText&)> make, bool background = false);
 // Waits (making pieces meanwhile) until at most most pieces are still held.
 void LimitHeldPieces(OrderedText& text, std::size_t most);
-// Text that append adds to an OrderedText, made on this thread alone and added to out: for a
-// task that makes a whole object's text.
-void MakeTextHere(std::string& out, const std::function<void(OrderedText&)>& append);
+// Text that append adds to an OrderedText, made on this thread alone and added to piece (spilled
+// as it grows): for a task that makes a whole object's text.
+void MakeTextHere(PieceText& piece, const std::function<void(OrderedText&)>& append);
 // Hands every piece to the file, waiting for those still being made.
 void FinishText(OrderedText& text);
 // Waits for the pieces still being made and drops them all, never throwing: for a writer that is
