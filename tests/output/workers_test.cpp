@@ -1,5 +1,6 @@
 #include "output/workers.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <new>
 #include <random>
@@ -46,6 +47,52 @@ TEST_F(OrderedTextTest, PiecesGoOutInOrderWhateverTheThreads)
         }
         ASSERT_TRUE(CloseOutput(out));
         EXPECT_TRUE(ReadWhole(path) == Expected(count));
+    }
+}
+
+// Whole tasks, such as one object's text, that spill what they have made once they are the front
+// piece, between literal pieces and ranges: the file gets every byte in order.
+TEST_F(OrderedTextTest, TasksThatSpillGoOutInOrderWhateverTheThreads)
+{
+    for (const int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        const std::string path = (dir / ("spill" + std::to_string(threads))).string();
+        WorkerPool pool(threads);
+        OutputFile out;
+        ASSERT_TRUE(OpenOutput(out, path));
+        std::string expected;
+        {
+            OrderedText text(out, pool.workers);
+            for (int task = 0; task < 12; ++task) {
+                const std::string literal = "task " + std::to_string(task) + "\n";
+                AppendText(text, literal);
+                expected += literal;
+                // a few hundred KiB each, made in steps, some slowly: the later ones finish first
+                const std::int64_t count = 40000 + 7000 * task;
+                AppendTask(
+                    text,
+                    [task, count](PieceText& piece) {
+                        for (std::int64_t i = 0; i < count; i += ItemsPerPiece) {
+                            if (task % 4 == 0) {
+                                volatile double spin = 0;
+                                for (int k = 0; k < 20000; ++k) spin = spin + k;
+                            }
+                            for (std::int64_t k = i; k < std::min(count, i + ItemsPerPiece); ++k)
+                                piece.text += std::to_string(task * 1000000 + k) + "\n";
+                            if (piece.text.size() >= FlushThreshold) Spill(piece);
+                        }
+                    },
+                    task % 2 == 0);
+                for (std::int64_t k = 0; k < count; ++k)
+                    expected += std::to_string(task * 1000000 + k) + "\n";
+                LimitHeldPieces(text, 4);
+            }
+            AppendRanges(text, 3 * ItemsPerPiece, NumberLines);
+            for (std::int64_t i = 0; i < 3 * ItemsPerPiece; ++i) expected += std::to_string(i) + "\n";
+            FinishText(text);
+        }
+        ASSERT_TRUE(CloseOutput(out));
+        EXPECT_TRUE(ReadWhole(path) == expected);
     }
 }
 
