@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Times two meshferry binaries side by side in one hyperfine run, on the generated 100 MB model,
 # in both dialects: what a change costs or gains. Prints the medians and the ratio new / old.
-# Usage: bench/compare.sh OLD_BINARY NEW_BINARY [RUNS] [MODEL]   (default 10 runs, usual100)
+# Usage: bench/compare.sh OLD_BINARY NEW_BINARY [RUNS] [MODEL] [NEW_OPTIONS]
+#   (default 10 runs, usual100; NEW_OPTIONS such as "-j 1" go to the new binary alone)
 # An old binary: git worktree add /tmp/old REV && cmake -S /tmp/old -B /tmp/old/build \
 #   -DCMAKE_BUILD_TYPE=Release -DMESHFERRY_TESTS=OFF && cmake --build /tmp/old/build --target meshferry
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-old="$(realpath "$1")" new="$(realpath "$2")" runs="${3:-10}" model="${4:-usual100}"
+old="$(realpath "$1")" new="$(realpath "$2")" runs="${3:-10}" model="${4:-usual100}" options="${5:-}"
 data="$root/bench/data"
 build="$root/build"
 
@@ -24,7 +25,7 @@ echo "| model | dialect | old median s | new median s | new / old |"
 echo "|---|---|---|---|---|"
 for dialect in "" "-uv"; do
     hyperfine -N -w 1 -r "$runs" --output=null --export-json "$results/r.json" \
-        "$old $dialect $model.obj" "$new $dialect $model.obj" >/dev/null 2>&1
+        "$old $dialect $model.obj" "$new $options $dialect $model.obj" >/dev/null 2>&1
     python3 - "$results/r.json" "$model" "${dialect:-pov3}" <<'PY'
 import json, sys
 old, new = json.load(open(sys.argv[1]))["results"]
