@@ -81,6 +81,7 @@ void SwapObjectParts(ObjectBuffers& a, ObjectBuffers& b)
     a.nextEdgeOfLow.swap(b.nextEdgeOfLow);
     a.edgeHigh.swap(b.edgeHigh);
     std::swap(a.edgeKeys, b.edgeKeys);
+    std::swap(a.runs, b.runs);
 }
 
 // Moves the current object out of buffers into a job; buffers gets the storage of an earlier
@@ -141,10 +142,19 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
 {
     const ConversionOptions& options = state.options;
     const std::size_t held = state.pool->workers.threads.size() / 2 + 1;
+    // what the notes say, from the runs the faces came in when that is enough
+    ObjectNotes known;
+    const FaceRunsSummary& runs = job->buffers.runs;
+    if (runs.onlyRuns && !runs.zeroVertex && runs.highestVertex <= RecordCount(job->buffers.vertices)) {
+        std::vector<std::int32_t> materials = runs.materials;
+        SettleMaterials(materials);
+        known.leftOut = 0;
+        known.materials = static_cast<std::int64_t>(materials.size());
+    }
     if (options.megapov) {
-        ReportLeftOutFaces(name, CountLeftOutFaces(job->buffers));
+        ReportLeftOutFaces(name, known.leftOut >= 0 ? known.leftOut : CountLeftOutFaces(job->buffers));
     } else {
-        SayPov3Notes(name, job->buffers, *table, !options.quiet);
+        SayPov3Notes(name, job->buffers, *table, !options.quiet, known);
     }
     if (state.udo.file != nullptr) {
         LimitHeldPieces(*state.udoText, held);
@@ -339,6 +349,12 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
             block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
         buffers.normalFaceCount += run.normalFaces;
         buffers.texFaceCount += run.texFaces;
+        if (run.count > 0) {
+            NoteMaterial(buffers.runs.materials, state.currentMaterial);
+            if (run.highestVertex > buffers.runs.highestVertex)
+                buffers.runs.highestVertex = run.highestVertex;
+            buffers.runs.zeroVertex = buffers.runs.zeroVertex || run.zeroVertex;
+        }
         if (state.options.smooth) buffers.flatFaces.resize(buffers.faces.size(), state.smoothingOff);
         state.inFaces = true;
         break;

@@ -150,6 +150,7 @@ void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count
                 std::int32_t currentMaterial)
 {
     if (count < 3) return;
+    buffers.runs.onlyRuns = false; // its corners are checked one by one when the object is written
     for (std::size_t k = 0; k < count; ++k) BorrowCorner(corners[k], buffers);
     buffers.startsPolygon.push_back(1);
     for (std::size_t k = 3; k < count; ++k) buffers.startsPolygon.push_back(0);

@@ -63,6 +63,10 @@ void ResetForNextObject(ObjectBuffers& buffers)
     buffers.startsPolygon.clear();
     buffers.normalFaceCount = 0;
     buffers.texFaceCount = 0;
+    buffers.runs.onlyRuns = true;
+    buffers.runs.zeroVertex = false;
+    buffers.runs.highestVertex = 0;
+    buffers.runs.materials.clear();
     ResetBorrowed(buffers.borrowedVertices);
     ResetBorrowed(buffers.borrowedNormals);
     ResetBorrowed(buffers.borrowedTexCoords);

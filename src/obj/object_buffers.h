@@ -110,6 +110,17 @@ bool InsertEdgeKey(EdgeKeySet& set, std::uint64_t key);
 // Empties the set; its storage is kept when the object used a fair part of it.
 void ClearEdgeKeys(EdgeKeySet& set);
 
+// Kept as an object's faces come, for its notes: while every face came in runs taken whole
+// (onlyRuns), whose indices all lie above the object's base, the materials they use (one entry
+// per change, as NoteMaterial keeps them) and the highest vertex index they name tell the notes
+// without a pass over the faces.
+struct FaceRunsSummary {
+    bool onlyRuns = true;
+    bool zeroVertex = false; // a corner names vertex 0 (or none)
+    std::int32_t highestVertex = 0;
+    std::vector<std::int32_t> materials;
+};
+
 struct ObjectBuffers {
     // the whole file so far
     RecordArray<Point3> vertices;
@@ -137,6 +148,7 @@ struct ObjectBuffers {
     std::vector<std::int32_t> edgeHigh;       // per edge: its higher object-local end
     EdgeKeySet edgeKeys;
     std::vector<Corner> cornerScratch; // one face statement's corners, reused
+    FaceRunsSummary runs;
 };
 
 // Handler of v: appends a position and widens bounds by it.

@@ -58,6 +58,8 @@ void AddWrittenFaces(ScannedBlock& block, const ScannedLine& line, ScannedRun& r
     };
     for (std::size_t k = 0; k < line.count; ++k) {
         lowest(corners[k].vertex, run.lowestVertex);
+        if (corners[k].vertex > run.highestVertex) run.highestVertex = corners[k].vertex;
+        if (corners[k].vertex < 1) run.zeroVertex = true;
         lowest(corners[k].texture, run.lowestTexture);
         lowest(corners[k].normal, run.lowestNormal);
     }

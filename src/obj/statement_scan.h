@@ -48,6 +48,8 @@ struct ScannedRun {
     std::int32_t lowestVertex = INT32_MAX;
     std::int32_t lowestTexture = INT32_MAX;
     std::int32_t lowestNormal = INT32_MAX;
+    std::int32_t highestVertex = 0;
+    bool zeroVertex = false; // a corner names vertex 0, or none
     std::int64_t normalFaces = 0;
     std::int64_t texFaces = 0;
 };

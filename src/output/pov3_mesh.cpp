@@ -321,12 +321,16 @@ void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
 }
 
 void SayPov3Notes(const std::string& name, const ObjectBuffers& buffers, const MaterialTable& table,
-                  bool notes)
+                  bool notes, const ObjectNotes& known)
 {
     if (notes) {
         SayObjectCounts(name, buffers);
-        Workers none;
-        FindUsedMaterials(buffers, MaterialSlots(table), true, none);
+        if (known.materials >= 0) {
+            std::fprintf(stderr, "Textures used: %d\n", static_cast<int>(known.materials));
+        } else {
+            Workers none;
+            FindUsedMaterials(buffers, MaterialSlots(table), true, none);
+        }
     }
-    ReportLeftOutFaces(name, CountLeftOutFaces(buffers));
+    ReportLeftOutFaces(name, known.leftOut >= 0 ? known.leftOut : CountLeftOutFaces(buffers));
 }

@@ -23,6 +23,6 @@ void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
                       const MaterialTable& table, WriterNotes notes, const SmoothNormals& smooth,
                       const std::shared_ptr<const void>& keep);
 // Prints the notes that writing the object prints (notes: all of them, else the faces left out)
-// without writing it, on this thread alone.
+// without writing it, on this thread alone; counts that known gives are not counted again.
 void SayPov3Notes(const std::string& name, const ObjectBuffers& buffers, const MaterialTable& table,
-                  bool notes);
+                  bool notes, const ObjectNotes& known = {});

@@ -12,6 +12,12 @@
 // is made afterwards).
 enum class WriterNotes : std::uint8_t { All, LeftOutOnly, None };
 
+// Counts for an object's notes found without a pass over its faces; -1 where they must be counted.
+struct ObjectNotes {
+    std::int64_t leftOut = -1;   // faces left out
+    std::int64_t materials = -1; // distinct materials of the faces
+};
+
 // True when every corner of face names a vertex that the object owns or has borrowed.
 bool HasValidVertices(const ObjectBuffers& buffers, const Face& face);
 // Prints the one line on standard error for an object some of whose faces could not be written.
