@@ -114,8 +114,6 @@ std::shared_ptr<ObjectJob> TakeObject(ObjectBuffers& buffers, const std::shared_
     return job;
 }
 
-// Hands the finished object to the writers: its text is made in pieces by the workers while the
-// file is read on; the notes on standard error are printed here, in file order.
 // Objects of up to this many faces are written whole by one worker each, several side by side;
 // the text of a larger one is made in pieces by all of them.
 constexpr std::size_t WholeObjectFaces = 1 << 18;
@@ -136,7 +134,8 @@ std::shared_ptr<const MaterialTable> TableCopy(ConversionState& state)
 }
 
 // Hands a finished object whose text one worker makes whole: its notes are printed here first,
-// in file order, so that the task only makes text. At most one such object per thread waits.
+// in file order, so that the task only makes text. At most one such object per two threads waits
+// in each file's queue.
 void WriteWholeObject(ConversionState& state, const std::string& name, std::shared_ptr<ObjectJob> job,
                       std::shared_ptr<const MaterialTable> table)
 {
@@ -187,6 +186,8 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
         true);
 }
 
+// Hands the finished object to the writers: its text is made by the workers while the file is
+// read on; the notes on standard error are printed here, in file order.
 void WriteObject(ConversionState& state, const std::string& name)
 {
     const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, state.spareBuffers);
@@ -287,23 +288,6 @@ void FinishObject(ConversionState& state)
     AdvanceGroupSlot(state.groups, hadFaces);
     ResetForNextObject(state.buffers);
     state.inFaces = false;
-}
-
-// Widens bounds by a run's points, as UpdateBounds widens it by one point after another (min and
-// max per axis; a NaN never replaces a figure, and stays once it is the first).
-void MergeBounds(const Bounds& run, Bounds& bounds)
-{
-    if (!run.hasPoints) return;
-    if (!bounds.hasPoints) {
-        bounds = run;
-        return;
-    }
-    if (run.max.x > bounds.max.x) bounds.max.x = run.max.x;
-    if (run.max.y > bounds.max.y) bounds.max.y = run.max.y;
-    if (run.max.z > bounds.max.z) bounds.max.z = run.max.z;
-    if (run.min.x < bounds.min.x) bounds.min.x = run.min.x;
-    if (run.min.y < bounds.min.y) bounds.min.y = run.min.y;
-    if (run.min.z < bounds.min.z) bounds.min.z = run.min.z;
 }
 
 // Takes a run of lines whole, with the effect that handling them one by one has; false (and
@@ -452,7 +436,8 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
 }
 
 // Bytes of OBJ text per block: a few blocks per thread on a file of a few MB already, so that
-// the threads share its scan; no more than a MiB, so that the blocks ahead stay small.
+// the threads share its scan; no more than 256 KiB, so that the blocks ahead stay small (larger
+// ones measured slower).
 std::size_t BlockBytesFor(std::int64_t fileSize, int threads)
 {
     constexpr std::int64_t Smallest = 16 * 1024;
@@ -469,47 +454,62 @@ std::unique_ptr<BlockJob> NewBlockJob(ConversionState& state)
     return job;
 }
 
-// With workers and a regular file: the blocks are the lines that start in consecutive ranges of
-// blockBytes, and each is read by the worker that scans it, by position (its text is then in
-// that worker's cache, and this thread does no reading at all).
-void ReadObjFileAtPositions(ConversionState& state)
-{
-    Workers& workers = state.pool->workers;
-    const auto ahead = workers.threads.size() + 1;
-    const auto blockBytes = static_cast<std::int64_t>(
-        BlockBytesFor(state.fileSize, static_cast<int>(workers.threads.size()) + 1));
-    const PositionedFile file = PositionedFileOf(state.objFile);
-    const std::int64_t text = state.fileSize - file.textStart;
-    const std::int64_t blocks = text <= blockBytes ? 1 : (text + blockBytes - 1) / blockBytes;
+// Where the blocks come from: with workers and a regular file, the lines that start in
+// consecutive ranges of bytes, each read by position by the worker that scans it (its text is
+// then in that worker's cache, and the converting thread reads nothing); otherwise the line
+// reader, in order.
+struct BlockSource {
+    bool byPosition = false;
+    PositionedFile file;
+    std::int64_t blockBytes = 0;
+    std::int64_t blocks = 0; // by position: how many, and the next one to queue
     std::int64_t next = 0;
-    bool failed = false;
-    for (;;) {
-        while (!failed && next < blocks && state.blocksAhead.size() < ahead) {
-            std::unique_ptr<BlockJob> job = NewBlockJob(state);
-            BlockJob* target = job.get();
-            const std::int64_t from = file.textStart + next * blockBytes;
-            const std::int64_t to = next + 1 == blocks ? -1 : from + blockBytes; // the last reads to the end
-            state.blocksAhead.push_back(std::move(job));
-            RunAhead(
-                workers,
-                [target, file, from, to] {
-                    target->readFailed =
-                        !ReadLinesStartingIn(file, from, to, target->block.text, target->block.offset);
-                    ScanBlock(target->block);
-                },
-                target->scanned);
-            ++next;
-        }
-        if (state.blocksAhead.empty()) break;
-        BlockJob& front = *state.blocksAhead.front();
-        WaitFor(workers, front.scanned, Helping::AlsoAhead);
-        ThrowIfTaskFailed(workers);
-        // a block that cannot be read ends the file: the lines before it are converted
-        if (front.readFailed) failed = state.objFile.readFailed = true;
-        if (!failed) HandleBlock(state, front.block);
-        state.spareBlocks.push_back(std::move(state.blocksAhead.front()));
-        state.blocksAhead.pop_front();
+    bool more = true;
+};
+
+BlockSource BlockSourceFor(ConversionState& state, int threads)
+{
+    BlockSource source;
+    source.blockBytes = static_cast<std::int64_t>(BlockBytesFor(state.fileSize, threads));
+    source.byPosition = HasWorkers(state.pool->workers) && CanReadAtPositions(state.objFile);
+    if (source.byPosition) {
+        source.file = PositionedFileOf(state.objFile);
+        const std::int64_t text = state.fileSize - source.file.textStart;
+        source.blocks = text <= source.blockBytes ? 1 : (text + source.blockBytes - 1) / source.blockBytes;
     }
+    return source;
+}
+
+// Hands the next block to the workers' scan; false when there is none left.
+bool QueueNextBlock(ConversionState& state, BlockSource& source)
+{
+    if (!source.more) return false;
+    std::unique_ptr<BlockJob> job = NewBlockJob(state);
+    BlockJob* target = job.get();
+    std::function<void()> scan;
+    if (source.byPosition) {
+        const std::int64_t from = source.file.textStart + source.next * source.blockBytes;
+        const std::int64_t to =
+            source.next + 1 == source.blocks ? -1 : from + source.blockBytes; // the last reads to the end
+        source.more = ++source.next < source.blocks;
+        scan = [target, file = source.file, from, to] {
+            target->readFailed =
+                !ReadLinesStartingIn(file, from, to, target->block.text, target->block.offset);
+            ScanBlock(target->block);
+        };
+    } else {
+        if (!ReadLineBlock(state.objFile, target->block.text, target->block.offset,
+                           static_cast<std::size_t>(source.blockBytes))) {
+            source.more = false;
+            state.spareBlocks.push_back(std::move(job));
+            return false;
+        }
+        target->readFailed = false; // the reader itself tells of a failed read
+        scan = [target] { ScanBlock(target->block); };
+    }
+    state.blocksAhead.push_back(std::move(job));
+    RunAhead(state.pool->workers, std::move(scan), target->scanned);
+    return true;
 }
 
 // Reads the OBJ file in blocks of whole lines: the workers scan the blocks ahead while this
@@ -518,28 +518,22 @@ void ReadObjFile(ConversionState& state)
 {
     Workers& workers = state.pool->workers;
     const int threads = static_cast<int>(workers.threads.size()) + 1;
-    const std::size_t ahead = HasWorkers(workers) ? static_cast<std::size_t>(threads) : 1;
-    const std::size_t blockBytes = BlockBytesFor(state.fileSize, threads);
-    bool more = !HasWorkers(workers) || !CanReadAtPositions(state.objFile);
-    if (!more) ReadObjFileAtPositions(state);
+    const std::size_t ahead = static_cast<std::size_t>(threads);
+    BlockSource source = BlockSourceFor(state, threads);
+    bool unreadable = false;
     for (;;) {
-        while (more && state.blocksAhead.size() < ahead) {
-            std::unique_ptr<BlockJob> job = NewBlockJob(state);
-            if (!ReadLineBlock(state.objFile, job->block.text, job->block.offset, blockBytes)) {
-                more = false;
-                state.spareBlocks.push_back(std::move(job));
-                break;
-            }
-            BlockJob* target = job.get();
-            state.blocksAhead.push_back(std::move(job));
-            RunAhead(
-                workers, [target] { ScanBlock(target->block); }, target->scanned);
-        }
+        while (state.blocksAhead.size() < ahead && QueueNextBlock(state, source)) {}
         if (state.blocksAhead.empty()) break;
         BlockJob& front = *state.blocksAhead.front();
         WaitFor(workers, front.scanned, Helping::AlsoAhead);
         ThrowIfTaskFailed(workers);
-        HandleBlock(state, front.block);
+        // a block that cannot be read ends the file: the lines before it are converted
+        if (front.readFailed) {
+            state.objFile.readFailed = true;
+            source.more = false;
+            unreadable = true;
+        }
+        if (!unreadable) HandleBlock(state, front.block);
         state.spareBlocks.push_back(std::move(state.blocksAhead.front()));
         state.blocksAhead.pop_front();
     }

@@ -152,16 +152,23 @@ void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count
     if (count < 3) return;
     buffers.runs.onlyRuns = false; // its corners are checked one by one when the object is written
     for (std::size_t k = 0; k < count; ++k) BorrowCorner(corners[k], buffers);
-    buffers.startsPolygon.push_back(1);
-    for (std::size_t k = 3; k < count; ++k) buffers.startsPolygon.push_back(0);
+    AppendFan(corners, count, currentMaterial, buffers.faces, buffers.startsPolygon, buffers.normalFaceCount,
+              buffers.texFaceCount);
+}
+
+void AppendFan(const Corner* corners, std::size_t count, std::int32_t material, std::vector<Face>& faces,
+               std::vector<std::uint8_t>& startsPolygon, std::int64_t& normalFaces, std::int64_t& texFaces)
+{
+    startsPolygon.push_back(1);
+    startsPolygon.insert(startsPolygon.end(), count - 3, 0);
     for (std::size_t k = 1; k + 1 < count; ++k) {
-        Face& face = buffers.faces.emplace_back();
-        face.material = currentMaterial;
+        Face& face = faces.emplace_back();
+        face.material = material;
         face.corners[0] = corners[0];
         face.corners[1] = corners[k];
         face.corners[2] = corners[k + 1];
-        if (HasAllNormals(face)) ++buffers.normalFaceCount;
-        if (HasAllTexCoords(face)) ++buffers.texFaceCount;
+        normalFaces += HasAllNormals(face);
+        texFaces += HasAllTexCoords(face);
     }
 }
 

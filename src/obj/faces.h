@@ -27,6 +27,11 @@ void AddFaceCorners(ObjectBuffers& buffers, const CornerToken* tokens, std::size
 // The same for corners already resolved (as WrittenCorner gives them, when they may be used).
 void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count,
                 std::int32_t currentMaterial);
+// Appends the fan of triangles (c0, c1, c2), (c0, c2, c3), ... of count >= 3 corners with
+// material, each with its startsPolygon entry (1 for the first), and counts those that carry
+// normals (texture coordinates) at all three corners.
+void AppendFan(const Corner* corners, std::size_t count, std::int32_t material, std::vector<Face>& faces,
+               std::vector<std::uint8_t>& startsPolygon, std::int64_t& normalFaces, std::int64_t& texFaces);
 // The corner that token names when every index it uses is written as a positive number (or 0):
 // the indices as written, which stand as long as no texture or normal index lies beyond the
 // records read so far. False for a relative index, which needs those records.

@@ -21,20 +21,24 @@ void AddTexCoord(ObjectBuffers& buffers, std::string_view rest)
     ParseTexCoord(rest, AppendRecord(buffers.texCoords));
 }
 
-void UpdateBounds(const Point3& point, Bounds& bounds)
+void MergeBounds(const Bounds& run, Bounds& bounds)
 {
+    if (!run.hasPoints) return;
     if (!bounds.hasPoints) {
-        bounds.max = point;
-        bounds.min = point;
-        bounds.hasPoints = true;
+        bounds = run;
         return;
     }
-    if (point.x > bounds.max.x) bounds.max.x = point.x;
-    if (point.y > bounds.max.y) bounds.max.y = point.y;
-    if (point.z > bounds.max.z) bounds.max.z = point.z;
-    if (point.x < bounds.min.x) bounds.min.x = point.x;
-    if (point.y < bounds.min.y) bounds.min.y = point.y;
-    if (point.z < bounds.min.z) bounds.min.z = point.z;
+    if (run.max.x > bounds.max.x) bounds.max.x = run.max.x;
+    if (run.max.y > bounds.max.y) bounds.max.y = run.max.y;
+    if (run.max.z > bounds.max.z) bounds.max.z = run.max.z;
+    if (run.min.x < bounds.min.x) bounds.min.x = run.min.x;
+    if (run.min.y < bounds.min.y) bounds.min.y = run.min.y;
+    if (run.min.z < bounds.min.z) bounds.min.z = run.min.z;
+}
+
+void UpdateBounds(const Point3& point, Bounds& bounds)
+{
+    MergeBounds(Bounds{point, point, true}, bounds);
 }
 
 namespace {

@@ -159,6 +159,9 @@ void AddNormal(ObjectBuffers& buffers, std::string_view rest);
 void AddTexCoord(ObjectBuffers& buffers, std::string_view rest);
 // Widens bounds by one position (strict comparisons, each corner on its own).
 void UpdateBounds(const Point3& point, Bounds& bounds);
+// Widens bounds by the bounds of a run of positions, as UpdateBounds widens it by one after
+// another (min and max per axis; a NaN never replaces a figure, and stays once it is the first).
+void MergeBounds(const Bounds& run, Bounds& bounds);
 // Empties the per-object arrays (storage kept) and moves the bases to the end of the file so far.
 void ResetForNextObject(ObjectBuffers& buffers);
 

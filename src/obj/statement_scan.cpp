@@ -63,16 +63,7 @@ void AddWrittenFaces(ScannedBlock& block, const ScannedLine& line, ScannedRun& r
         lowest(corners[k].texture, run.lowestTexture);
         lowest(corners[k].normal, run.lowestNormal);
     }
-    block.startsPolygon.push_back(1);
-    block.startsPolygon.insert(block.startsPolygon.end(), line.count - 3, 0);
-    for (std::size_t k = 1; k + 1 < line.count; ++k) {
-        Face& face = block.faces.emplace_back();
-        face.corners[0] = corners[0];
-        face.corners[1] = corners[k];
-        face.corners[2] = corners[k + 1];
-        run.normalFaces += HasAllNormals(face);
-        run.texFaces += HasAllTexCoords(face);
-    }
+    AppendFan(corners, line.count, 0, block.faces, block.startsPolygon, run.normalFaces, run.texFaces);
     run.count += line.count - 2;
 }
 
