@@ -8,16 +8,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 old="$(realpath "$1")" new="$(realpath "$2")" runs="${3:-10}" model="${4:-usual100}" options="${5:-}"
-data="$root/bench/data"
-build="$root/build"
+source "$root/bench/common.sh"
 
 command -v hyperfine >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null
-mkdir -p "$data"
-if [ ! -f "$data/$model.obj" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target meshferry_generate >/dev/null
-    "$build/meshferry_generate" "${model%%[0-9]*}" "${model##*[a-z]}" "$data/$model.obj"
-fi
+ensure_model "$model"
 cd "$data"
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT

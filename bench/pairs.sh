@@ -7,34 +7,18 @@
 # is added to each command, which runs in bench/data.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/bench/common.sh"
 a="$1" b="$2" pairs="${3:-15}" model="${4:-usual100}"
-data="$root/bench/data"
-build="$root/build"
 command -v bc >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq bc >/dev/null
 # relative binaries are taken from the project's root
 [[ "$a" == /* ]] || a="$root/$a"
 [[ "$b" == /* ]] || b="$root/$b"
-mkdir -p "$data"
-if [ ! -f "$data/$model.obj" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target meshferry_generate >/dev/null
-    "$build/meshferry_generate" "${model%%[0-9]*}" "${model##*[a-z]}" "$data/$model.obj"
-fi
-cd "$data"
-seconds() { # command... -> wall seconds of one run, into outputs that do not exist yet
-    local start end
-    rm -f "$model.inc" "${model}u.udo" "$model.pov" "${model}t.inc"
-    start="$(date +%s.%N)"
-    "$@" "$model.obj" >/dev/null 2>&1
-    end="$(date +%s.%N)"
-    echo "$end - $start" | bc -l
-}
-median() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+ensure_model "$model"
 results="$(mktemp)"
 trap 'rm -f "$results"' EXIT
 for _ in $(seq 1 "$pairs"); do
-    ta="$(seconds $a)"
-    tb="$(seconds $b)"
+    ta="$(fresh_seconds "$model" $a "$model.obj")"
+    tb="$(fresh_seconds "$model" $b "$model.obj")"
     echo "$ta $tb" >>"$results"
 done
 printf "A: %s\nB: %s\n" "$1" "$2"

@@ -11,8 +11,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${1:-5}"
 old="${2:-}"
-data="$root/bench/data"
-build="$root/build"
+source "$root/bench/common.sh"
 if ! command -v gnuplot >/dev/null || ! command -v bc >/dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq gnuplot-nox bc >/dev/null
 fi
@@ -24,32 +23,21 @@ threads="$(seq 1 "$cores")"
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
 
-seconds() { # command... -> wall seconds of one run, into outputs of its own that do not exist yet
-    local start end
-    rm -f "$model.inc" "${model}u.udo" "$model.pov" "${model}t.inc"
-    start="$(date +%s.%N)"
-    "$@" >/dev/null 2>&1
-    end="$(date +%s.%N)"
-    echo "$end - $start" | bc -l
-}
-median() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-
 echo "Machine: $cores online cores; $rounds rounds; medians."
 echo
 echo "| file | MB | dialect | threads | median s | MB/s | x -j 1 |"
 echo "|---|---|---|---|---|---|---|"
 for size in 100 500; do
     model="usual$size"
-    [ -f "$data/$model.obj" ] || "$build/meshferry_generate" usual "$size" "$data/$model.obj"
+    ensure_model "$model"
     megabytes="$(stat -c %s "$data/$model.obj" | awk '{printf "%.1f", $1 / 1e6}')"
-    cd "$data"
     for dialect in pov3 uv; do
         option=""
         [ "$dialect" = uv ] && option="-uv"
         for round in $(seq 1 "$rounds"); do
-            [ -n "$old" ] && seconds "$old" $option "$model.obj" >>"$results/$model-$dialect-old"
+            [ -n "$old" ] && fresh_seconds "$model" "$old" $option "$model.obj" >>"$results/$model-$dialect-old"
             for t in $threads; do
-                seconds "$build/meshferry" -j "$t" $option "$model.obj" >>"$results/$model-$dialect-$t"
+                fresh_seconds "$model" "$build/meshferry" -j "$t" $option "$model.obj" >>"$results/$model-$dialect-$t"
             done
         done
         one="$(median <"$results/$model-$dialect-1")"
