@@ -71,15 +71,11 @@ void AppendEdgeLines(std::string& out, const ObjectBuffers& buffers, std::int64_
 void AppendUdoEdgesToFind(OrderedText& text, const std::string& name, ObjectBuffers& buffers,
                           const std::shared_ptr<const void>& keep)
 {
-    if (!HasWorkers(*text.workers)) { // one thread: the edge list goes to the file as it is made
-        RecordFaceEdges(buffers, 0);
-        AppendUdoEdges(text, name, buffers);
-        return;
-    }
     AppendTask(text, [keep, name, &buffers](PieceText& out) {
         RecordFaceEdges(buffers, 0);
         AppendEdgeHead(out.text, name, buffers);
         const auto count = static_cast<std::int64_t>(buffers.edges.size());
+        // the list goes to the file as it is made once it may (with one thread, at once)
         for (std::int64_t begin = 0; begin < count; begin += ItemsPerPiece) {
             AppendEdgeLines(out.text, buffers, begin,
                             begin + ItemsPerPiece < count ? begin + ItemsPerPiece : count);
