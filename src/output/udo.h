@@ -19,7 +19,7 @@ void WriteUdoObject(OutputFile& udo, const std::string& name, const ObjectBuffer
 void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                        const std::shared_ptr<const void>& keep = nullptr);
 void AppendUdoEdges(OrderedText& text, const std::string& name, const ObjectBuffers& buffers);
-// The edge section as one piece, whose task first finds the object's edges (RecordFaceEdges):
-// nothing else may change buffers until the piece is made.
+// The edge section as one piece, whose task first finds the object's edges (RecordFaceEdges) and
+// spills the list as it is made: nothing else may change buffers until the piece is made.
 void AppendUdoEdgesToFind(OrderedText& text, const std::string& name, ObjectBuffers& buffers,
                           const std::shared_ptr<const void>& keep);
