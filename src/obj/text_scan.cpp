@@ -11,8 +11,9 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
 // The decimal number at text[at..] when it has at most 15 significant digits and a decimal
 // exponent within 22 of them (what exporters write): then the digits and the power of ten are
 // both exact doubles and one multiplication or division rounds the value correctly, giving what
-// from_chars gives. False for any other text, which from_chars then reads.
-bool ReadShortDecimal(const char* p, const char* const end, double& value)
+// from_chars gives. False for any other text, which from_chars then reads. For the usual form
+// (digits with or without a fraction) stop is set to where the number ends.
+bool ReadShortDecimal(const char* p, const char* const end, double& value, const char*& stop)
 {
     const bool negative = p != end && *p == '-';
     p += negative;
@@ -31,6 +32,7 @@ bool ReadShortDecimal(const char* p, const char* const end, double& value)
         if (count > 0 && count <= 15 && (q == end || (*q != 'e' && *q != 'E'))) {
             const double magnitude = static_cast<double>(whole) / ExactPowersOfTen[fraction];
             value = negative ? -magnitude : magnitude;
+            stop = q;
             return true;
         }
     }
@@ -77,8 +79,9 @@ bool ReadShortDecimal(const char* p, const char* const end, double& value)
 }
 
 // The longest decimal number that starts at p (0.0 for none, or out of range). A number holds no
-// white space, so it is the same whether text ends after p's token or runs on.
-double ReadNumberAt(const char* p, const char* const end)
+// white space, so it is the same whether text ends after p's token or runs on. stop moves to
+// where the number ends when that is known at no cost, and stays where it is otherwise.
+double ReadNumberAt(const char* p, const char* const end, const char*& stop)
 {
     // from_chars refuses a leading '+'; step over it only before a digit or '.', so "+-1" stays 0.0
     if (end - p > 1 && *p == '+' && (IsAsciiDigit(p[1]) || p[1] == '.')) ++p;
@@ -86,9 +89,15 @@ double ReadNumberAt(const char* p, const char* const end)
     const char* first = p + (p != end && *p == '-');
     if (first >= end || !(IsAsciiDigit(*first) || *first == '.')) return 0.0;
     double value = 0.0; // left untouched when no number starts here, or when it is out of range
-    if (ReadShortDecimal(p, end, value)) return value;
+    if (ReadShortDecimal(p, end, value, stop)) return value;
     std::from_chars(p, end, value, std::chars_format::general);
     return value;
+}
+
+double ReadNumberAt(const char* p, const char* const end)
+{
+    const char* stop = p;
+    return ReadNumberAt(p, end, stop);
 }
 
 // The number of the token at p (as ReadNumber reads that token alone: none when p is at white
@@ -97,7 +106,9 @@ double ReadTokenNumber(const char*& p, const char* const end)
 {
     double value = 0.0;
     if (p != end && !IsAsciiSpace(*p)) {
-        value = ReadNumberAt(p, end);
+        const char* stop = p;
+        value = ReadNumberAt(p, end, stop);
+        p = stop; // the rest of the token, if any, is passed over below
         while (p != end && !IsAsciiSpace(*p)) ++p;
     }
     while (p != end && IsAsciiSpace(*p)) ++p;

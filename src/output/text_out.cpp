@@ -144,6 +144,12 @@ std::uint64_t ScaledRounded(double magnitude, int precision)
     if (remainder > half || (remainder == half && (rounded & 1) != 0)) ++rounded;
     return rounded;
 }
+// "00" to "99": two digits per division.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes the digits of value (printf "%.*f", |value| below FastLimit) so that they end at end;
 // returns where they start.
 // (One copy per precision, so that every division is by a constant.)
@@ -153,15 +159,24 @@ template <int Precision> char* FormatFixedBackwards(char* end, double value)
     std::uint64_t whole = scaled / PowersOfTen[Precision];
     std::uint64_t fraction = scaled % PowersOfTen[Precision];
     char* at = end;
-    for (int k = 0; k < Precision; ++k) {
-        *--at = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    for (int k = 0; k + 1 < Precision; k += 2) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * (fraction % 100), 2);
+        fraction /= 100;
     }
+    if (Precision % 2 != 0) *--at = static_cast<char>('0' + fraction);
     if (Precision > 0) *--at = '.';
-    do {
-        *--at = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
+    while (whole >= 100) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * (whole % 100), 2);
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * whole, 2);
+    } else {
+        *--at = static_cast<char>('0' + whole);
+    }
     if (std::signbit(value)) *--at = '-'; // printf keeps the sign of -0.0 and of tiny negatives
     return at;
 }
@@ -298,6 +313,41 @@ void AppendVector8_5(std::string& out, double x, double y, double z)
         }
     }
     *--at = '<';
+    out.append(at, end);
+}
+
+void AppendColumns10_5(std::string& out, double x, double y, double z)
+{
+    if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit)) {
+        char line[3 * FixedBufferSize + 3];
+        std::size_t length = FormatFixed(line, x, -10, 5);
+        line[length++] = ' ';
+        length += FormatFixed(line + length, y, 10, 5);
+        line[length++] = ' ';
+        length += FormatFixed(line + length, z, 10, 5);
+        line[length++] = '\n';
+        out.append(line, length);
+        return;
+    }
+    // the line written back to front into one buffer, and one append
+    char text[96];
+    char* const end = text + sizeof text;
+    char* at = end;
+    *--at = '\n';
+    for (const double value : {z, y}) {
+        char* const fieldEnd = at;
+        at = FormatFixedBackwards<5>(at, value);
+        while (fieldEnd - at < 10) *--at = ' ';
+        *--at = ' ';
+    }
+    // the first column is left-aligned: its digits, then the blanks that fill it to ten
+    char first[32];
+    char* const firstEnd = first + sizeof first;
+    const char* const digits = FormatFixedBackwards<5>(firstEnd, x);
+    const auto length = static_cast<std::size_t>(firstEnd - digits);
+    for (std::size_t k = length; k < 10; ++k) *--at = ' ';
+    at -= length;
+    std::memcpy(at, digits, length);
     out.append(at, end);
 }
 

@@ -49,5 +49,7 @@ void AppendInt(std::string& out, std::int64_t value);
 void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c);
 // Appends "<x, y, z>" with each coordinate as "%8.5f".
 void AppendVector8_5(std::string& out, double x, double y, double z);
+// Appends the line "%-10.5f %10.5f %10.5f\n" of x, y and z.
+void AppendColumns10_5(std::string& out, double x, double y, double z);
 // Appends a file name for a POV-Ray string literal: a '"' (which would end the string) as \".
 void AppendPovFileName(std::string& out, std::string_view name);

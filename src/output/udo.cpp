@@ -32,14 +32,7 @@ void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectB
     AppendRanges(text, vertexCount, [keep, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
         for (std::int64_t i = begin; i < end; ++i) {
             const Point3& p = ObjectVertex(buffers, static_cast<std::int32_t>(i));
-            char line[3 * FixedBufferSize + 3]; // "%-10.5f %10.5f %10.5f\n", appended at once
-            std::size_t length = FormatFixed(line, p.x, -10, 5);
-            line[length++] = ' ';
-            length += FormatFixed(line + length, p.y, 10, 5);
-            line[length++] = ' ';
-            length += FormatFixed(line + length, p.z, 10, 5);
-            line[length++] = '\n';
-            out.append(line, length);
+            AppendColumns10_5(out, p.x, p.y, p.z);
         }
     });
 }

@@ -146,6 +146,21 @@ TEST(AppendVector8_5, MatchesPrintf)
     }
 }
 
+TEST(AppendColumns10_5, MatchesPrintf)
+{
+    const double values[] = {0.0,  -0.0,  1.5,  -123.456785, 99999.999995, 12345.678901,
+                             1e12, -3e13, 1e20, 0.000005,    -0.000004,    -1234.5};
+    for (const double x : values) {
+        for (const double y : {0.25, -7.0, -98765.4321}) {
+            std::string ours;
+            AppendColumns10_5(ours, x, y, -x);
+            char text[512];
+            std::snprintf(text, sizeof text, "%-10.5f %10.5f %10.5f\n", x, y, -x);
+            EXPECT_EQ(ours, text);
+        }
+    }
+}
+
 // What POV-Ray reads back from the written text must be what strtod makes of it.
 TEST(FixedValueAsRead, EqualsReadingTheText)
 {
