@@ -41,6 +41,7 @@ void FormatBlock(VectorTextBlock& block, std::int64_t begin, std::int64_t end, c
 {
     block.offsets.reserve(static_cast<std::size_t>(end - begin + 1));
     block.offsets.push_back(0);
+    block.text.reserve(static_cast<std::size_t>(end - begin) * 32); // "<x, y, z>" of the usual sizes
     for (std::int64_t i = begin; i < end; ++i) {
         const Point3& p = record(i);
         AppendVector8_5(block.text, p.x, p.y, p.z);
@@ -109,7 +110,7 @@ void AppendTriangle(std::string& out, const ObjectBuffers& buffers, std::size_t 
     out.resize(start + indent.size() + head.size() + length + 2 * separators + tail.size());
     char* at = out.data() + start;
     const auto put = [&at](std::string_view text) {
-        std::memcpy(at, text.data(), text.size());
+        CopyShortText(at, text.data(), text.size());
         at += text.size();
     };
     put(indent);

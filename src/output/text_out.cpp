@@ -316,20 +316,18 @@ void AppendVector8_5(std::string& out, double x, double y, double z)
     out.append(at, end);
 }
 
-void AppendColumns10_5(std::string& out, double x, double y, double z)
+std::size_t FormatColumns10_5(char* buffer, double x, double y, double z)
 {
     if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit)) {
-        char line[3 * FixedBufferSize + 3];
-        std::size_t length = FormatFixed(line, x, -10, 5);
-        line[length++] = ' ';
-        length += FormatFixed(line + length, y, 10, 5);
-        line[length++] = ' ';
-        length += FormatFixed(line + length, z, 10, 5);
-        line[length++] = '\n';
-        out.append(line, length);
-        return;
+        std::size_t length = FormatFixed(buffer, x, -10, 5);
+        buffer[length++] = ' ';
+        length += FormatFixed(buffer + length, y, 10, 5);
+        buffer[length++] = ' ';
+        length += FormatFixed(buffer + length, z, 10, 5);
+        buffer[length++] = '\n';
+        return length;
     }
-    // the line written back to front into one buffer, and one append
+    // the line written back to front, then copied
     char text[96];
     char* const end = text + sizeof text;
     char* at = end;
@@ -348,7 +346,9 @@ void AppendColumns10_5(std::string& out, double x, double y, double z)
     for (std::size_t k = length; k < 10; ++k) *--at = ' ';
     at -= length;
     std::memcpy(at, digits, length);
-    out.append(at, end);
+    const auto lineLength = static_cast<std::size_t>(end - at);
+    CopyShortText(buffer, at, lineLength);
+    return lineLength;
 }
 
 void AppendPovFileName(std::string& out, std::string_view name)

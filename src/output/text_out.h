@@ -2,6 +2,7 @@
 // Buffered output files and printf-exact, locale-free number formatting.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,7 +50,25 @@ void AppendInt(std::string& out, std::int64_t value);
 void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c);
 // Appends "<x, y, z>" with each coordinate as "%8.5f".
 void AppendVector8_5(std::string& out, double x, double y, double z);
-// Appends the line "%-10.5f %10.5f %10.5f\n" of x, y and z.
-void AppendColumns10_5(std::string& out, double x, double y, double z);
+// Writes the line "%-10.5f %10.5f %10.5f\n" of x, y and z into buffer, which has room for
+// ColumnsBufferSize characters; returns its length.
+constexpr std::size_t ColumnsBufferSize = 3 * FixedBufferSize + 3;
+std::size_t FormatColumns10_5(char* buffer, double x, double y, double z);
+
+// Copies n characters, from and to places that do not overlap. A short text (a vector's or a
+// number's, some 10 to 60 characters) goes by two fixed-size moves that overlap each other, which
+// need no call.
+inline void CopyShortText(char* to, const char* from, std::size_t n)
+{
+    if (n >= 16 && n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n > 32 && n <= 64) {
+        std::memcpy(to, from, 32);
+        std::memcpy(to + n - 32, from + n - 32, 32);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
 // Appends a file name for a POV-Ray string literal: a '"' (which would end the string) as \".
 void AppendPovFileName(std::string& out, std::string_view name);

@@ -146,18 +146,29 @@ TEST(AppendVector8_5, MatchesPrintf)
     }
 }
 
-TEST(AppendColumns10_5, MatchesPrintf)
+TEST(FormatColumns10_5, MatchesPrintf)
 {
     const double values[] = {0.0,  -0.0,  1.5,  -123.456785, 99999.999995, 12345.678901,
                              1e12, -3e13, 1e20, 0.000005,    -0.000004,    -1234.5};
     for (const double x : values) {
         for (const double y : {0.25, -7.0, -98765.4321}) {
-            std::string ours;
-            AppendColumns10_5(ours, x, y, -x);
+            char line[ColumnsBufferSize];
+            const std::string ours(line, FormatColumns10_5(line, x, y, -x));
             char text[512];
             std::snprintf(text, sizeof text, "%-10.5f %10.5f %10.5f\n", x, y, -x);
             EXPECT_EQ(ours, text);
         }
+    }
+}
+
+TEST(CopyShortText, CopiesEveryLengthExactly)
+{
+    std::string from;
+    for (int k = 0; k < 100; ++k) from += static_cast<char>('!' + k % 90);
+    for (std::size_t n = 0; n <= 90; ++n) {
+        std::string to(100, '.');
+        CopyShortText(to.data() + 3, from.data(), n);
+        EXPECT_EQ(to, std::string(3, '.') + from.substr(0, n) + std::string(97 - n, '.')) << n;
     }
 }
 
