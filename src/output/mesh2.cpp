@@ -1,7 +1,9 @@
 #include "output/mesh2.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,57 @@ void AppendSeparator(std::string& out, std::int64_t i, int groupSize)
 {
     if (i > 0) out += ',';
     out += (i % groupSize == 0) ? "\n        " : " ";
+}
+
+// A list's entries gathered in a buffer of their own and appended to its text a few KB at a time:
+// appending each entry's pieces one by one costs more than making them.
+constexpr std::size_t LargestEntry = VectorBufferSize + 32;
+struct Entries {
+    explicit Entries(std::string& list) : out(list) {} // the buffer needs no clearing
+    std::string& out;
+    char text[16384];
+    char* at = text;
+};
+
+// Where the next entry goes, with room for LargestEntry characters.
+char* NextEntry(Entries& entries)
+{
+    if (entries.text + sizeof entries.text - entries.at < static_cast<std::ptrdiff_t>(LargestEntry)) {
+        entries.out.append(entries.text, entries.at);
+        entries.at = entries.text;
+    }
+    return entries.at;
+}
+
+void FlushEntries(Entries& entries)
+{
+    entries.out.append(entries.text, entries.at);
+    entries.at = entries.text;
+}
+
+// The separator of AppendSeparator, written at at; returns its end.
+char* WriteSeparator(char* at, std::int64_t i, int groupSize)
+{
+    if (i > 0) *at++ = ',';
+    if (i % groupSize == 0) {
+        std::memcpy(at, "\n        ", 9);
+        return at + 9;
+    }
+    *at++ = ' ';
+    return at;
+}
+
+// Separator and "<x, y, z>", as the next entry.
+void PutVectorEntry(Entries& entries, std::int64_t i, const Point3& v)
+{
+    char* at = WriteSeparator(NextEntry(entries), i, 3);
+    entries.at = at + FormatVector8_5(at, v.x, v.y, v.z);
+}
+
+// Separator and "<a, b, c>", as the next entry.
+void PutTripleEntry(Entries& entries, std::int64_t i, std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    entries.at = FormatIndexTriple(WriteSeparator(NextEntry(entries), i, 4), a, b, c);
 }
 
 void AppendListHead(std::string& out, const char* head, std::int64_t count)
@@ -96,30 +149,29 @@ void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const Smo
                    own + computed + static_cast<std::int64_t>(extraFaces.size()));
     AppendText(text, head);
     AppendRanges(text, own, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
-        for (std::int64_t i = begin; i < end; ++i) {
-            AppendSeparator(out, i, 3);
-            const Point3& n = ObjectNormal(buffers, static_cast<std::int32_t>(i));
-            AppendVector8_5(out, n.x, n.y, n.z);
-        }
+        Entries entries(out);
+        for (std::int64_t i = begin; i < end; ++i)
+            PutVectorEntry(entries, i, ObjectNormal(buffers, static_cast<std::int32_t>(i)));
+        FlushEntries(entries);
     });
     AppendRanges(text, computed, [p, &smooth, own](std::int64_t begin, std::int64_t end, std::string& out) {
-        for (std::int64_t k = begin; k < end; ++k) {
-            AppendSeparator(out, own + k, 3);
-            const Point3& n = smooth.normals[static_cast<std::size_t>(k)];
-            AppendVector8_5(out, n.x, n.y, n.z);
-        }
+        Entries entries(out);
+        for (std::int64_t k = begin; k < end; ++k)
+            PutVectorEntry(entries, own + k, smooth.normals[static_cast<std::size_t>(k)]);
+        FlushEntries(entries);
     });
     AppendRanges(text, static_cast<std::int64_t>(extraFaces.size()),
                  [p, &buffers, own, computed](std::int64_t begin, std::int64_t end, std::string& out) {
+                     Entries entries(out);
                      for (std::int64_t k = begin; k < end; ++k) {
                          const Face& face = buffers.faces[p->extraFaces[static_cast<std::size_t>(k)]];
                          const Point3 n = GeometricNormal(
                              ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
                              ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
                              ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
-                         AppendSeparator(out, own + computed + k, 3);
-                         AppendVector8_5(out, n.x, n.y, n.z);
+                         PutVectorEntry(entries, own + computed + k, n);
                      }
+                     FlushEntries(entries);
                  });
     AppendText(text, "\n    }\n\n");
 }
@@ -134,15 +186,19 @@ void AppendUvList(OrderedText& text, const ObjectBuffers& buffers, const SharedP
     AppendListHead(head, "    uv_vectors {\n        ", own + (padded ? 1 : 0));
     AppendText(text, head);
     AppendRanges(text, own, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
+        Entries entries(out);
         for (std::int64_t i = begin; i < end; ++i) {
-            AppendSeparator(out, i, 4);
             const TexCoord& tc = ObjectTexCoord(buffers, static_cast<std::int32_t>(i));
-            out += '<';
-            AppendFixed(out, tc.u, 8, 5);
-            out += ", ";
-            AppendFixed(out, tc.v, 8, 5);
-            out += '>';
+            char* at = WriteSeparator(NextEntry(entries), i, 4);
+            *at++ = '<';
+            at += FormatFixed(at, tc.u, 8, 5);
+            *at++ = ',';
+            *at++ = ' ';
+            at += FormatFixed(at, tc.v, 8, 5);
+            *at++ = '>';
+            entries.at = at;
         }
+        FlushEntries(entries);
     });
     std::string tail;
     if (padded) { // the one UV of the faces that have none
@@ -162,18 +218,23 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
     AppendListHead(head, "\n    face_indices {\n        ", count);
     AppendText(text, head);
     AppendRanges(text, count, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
+        Entries entries(out);
         for (std::int64_t i = begin; i < end; ++i) {
             const Face& face = buffers.faces[p->written.faces[static_cast<std::size_t>(i)]];
-            AppendSeparator(out, i, 4);
-            AppendIndexTriple(out, LocalVertex(buffers, face.corners[0].vertex),
-                              LocalVertex(buffers, face.corners[1].vertex),
-                              LocalVertex(buffers, face.corners[2].vertex));
-            out += ", ";
+            PutTripleEntry(entries, i, LocalVertex(buffers, face.corners[0].vertex),
+                           LocalVertex(buffers, face.corners[1].vertex),
+                           LocalVertex(buffers, face.corners[2].vertex));
             const std::int32_t material = WrittenMaterial(face, p->tableSize);
-            AppendInt(out, p->tableSize == 0
-                               ? face.material
-                               : static_cast<std::int64_t>(PlaceOfMaterial(p->written.materials, material)));
+            const std::int64_t place =
+                p->tableSize == 0
+                    ? face.material
+                    : static_cast<std::int64_t>(PlaceOfMaterial(p->written.materials, material));
+            char* at = entries.at;
+            *at++ = ',';
+            *at++ = ' ';
+            entries.at = std::to_chars(at, at + 24, place).ptr;
         }
+        FlushEntries(entries);
     });
     AppendText(text, "\n    }\n");
     if (written.withNormals > 0) {
@@ -192,22 +253,23 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                                               std::lower_bound(extraFaces.begin(), extraFaces.end(),
                                                                faces[static_cast<std::size_t>(begin)]) -
                                               extraFaces.begin());
+                Entries entries(out);
                 for (std::int64_t i = begin; i < end; ++i) {
                     const std::size_t f = faces[static_cast<std::size_t>(i)];
                     const Face& face = buffers.faces[f];
-                    AppendSeparator(out, i, 4);
                     if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
                         const std::int32_t* corner = &smooth.cornerNormal[3 * f];
-                        AppendIndexTriple(out, own + corner[0], own + corner[1], own + corner[2]);
+                        PutTripleEntry(entries, i, own + corner[0], own + corner[1], own + corner[2]);
                     } else if (HasAllNormals(face)) {
-                        AppendIndexTriple(out, LocalNormal(buffers, face.corners[0].normal),
-                                          LocalNormal(buffers, face.corners[1].normal),
-                                          LocalNormal(buffers, face.corners[2].normal));
+                        PutTripleEntry(entries, i, LocalNormal(buffers, face.corners[0].normal),
+                                       LocalNormal(buffers, face.corners[1].normal),
+                                       LocalNormal(buffers, face.corners[2].normal));
                     } else {
-                        AppendIndexTriple(out, extra, extra, extra);
+                        PutTripleEntry(entries, i, extra, extra, extra);
                         ++extra;
                     }
                 }
+                FlushEntries(entries);
             });
         AppendText(text, "\n    }\n");
     }
@@ -218,17 +280,18 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
         AppendText(text, head);
         AppendRanges(text, count,
                      [p, &buffers, none](std::int64_t begin, std::int64_t end, std::string& out) {
+                         Entries entries(out);
                          for (std::int64_t i = begin; i < end; ++i) {
                              const Face& face = buffers.faces[p->written.faces[static_cast<std::size_t>(i)]];
-                             AppendSeparator(out, i, 4);
                              if (HasAllTexCoords(face)) {
-                                 AppendIndexTriple(out, LocalTexCoord(buffers, face.corners[0].texture),
-                                                   LocalTexCoord(buffers, face.corners[1].texture),
-                                                   LocalTexCoord(buffers, face.corners[2].texture));
+                                 PutTripleEntry(entries, i, LocalTexCoord(buffers, face.corners[0].texture),
+                                                LocalTexCoord(buffers, face.corners[1].texture),
+                                                LocalTexCoord(buffers, face.corners[2].texture));
                              } else {
-                                 AppendIndexTriple(out, none, none, none);
+                                 PutTripleEntry(entries, i, none, none, none);
                              }
                          }
+                         FlushEntries(entries);
                      });
         AppendText(text, "\n    }\n");
     }
@@ -268,11 +331,10 @@ void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     AppendListHead(head, "    vertex_vectors {\n        ", vertexCount);
     AppendText(text, head);
     AppendRanges(text, vertexCount, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& list) {
-        for (std::int64_t i = begin; i < end; ++i) {
-            AppendSeparator(list, i, 3);
-            const Point3& point = ObjectVertex(buffers, static_cast<std::int32_t>(i));
-            AppendVector8_5(list, point.x, point.y, point.z);
-        }
+        Entries entries(list);
+        for (std::int64_t i = begin; i < end; ++i)
+            PutVectorEntry(entries, i, ObjectVertex(buffers, static_cast<std::int32_t>(i)));
+        FlushEntries(entries);
     });
     AppendText(text, "\n    }\n\n");
     AppendNormalList(text, buffers, smooth, p);

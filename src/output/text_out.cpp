@@ -269,10 +269,8 @@ void AppendInt(std::string& out, std::int64_t value)
     out.append(digits, result.ptr);
 }
 
-void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c)
+char* FormatIndexTriple(char* at, std::int64_t a, std::int64_t b, std::int64_t c)
 {
-    char text[80];
-    char* at = text;
     *at++ = '<';
     at = std::to_chars(at, at + 24, a).ptr;
     *at++ = ',';
@@ -282,22 +280,31 @@ void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::in
     *at++ = ' ';
     at = std::to_chars(at, at + 24, c).ptr;
     *at++ = '>';
-    out.append(text, at);
+    return at;
 }
 
-void AppendVector8_5(std::string& out, double x, double y, double z)
+void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    char text[IndexTripleSize];
+    out.append(text, FormatIndexTriple(text, a, b, c));
+}
+
+std::size_t FormatVector8_5(char* buffer, double x, double y, double z)
 {
     if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit)) {
-        out.push_back('<');
-        AppendFixed(out, x, 8, 5);
-        out.append(", ");
-        AppendFixed(out, y, 8, 5);
-        out.append(", ");
-        AppendFixed(out, z, 8, 5);
-        out.push_back('>');
-        return;
+        std::size_t length = 0;
+        buffer[length++] = '<';
+        length += FormatFixed(buffer + length, x, 8, 5);
+        buffer[length++] = ',';
+        buffer[length++] = ' ';
+        length += FormatFixed(buffer + length, y, 8, 5);
+        buffer[length++] = ',';
+        buffer[length++] = ' ';
+        length += FormatFixed(buffer + length, z, 8, 5);
+        buffer[length++] = '>';
+        return length;
     }
-    // the whole vector in one buffer, written back to front, and one append
+    // the whole vector written back to front, then copied
     char text[96];
     char* const end = text + sizeof text;
     char* at = end;
@@ -313,7 +320,15 @@ void AppendVector8_5(std::string& out, double x, double y, double z)
         }
     }
     *--at = '<';
-    out.append(at, end);
+    const auto length = static_cast<std::size_t>(end - at);
+    CopyShortText(buffer, at, length);
+    return length;
+}
+
+void AppendVector8_5(std::string& out, double x, double y, double z)
+{
+    char text[VectorBufferSize];
+    out.append(text, FormatVector8_5(text, x, y, z));
 }
 
 std::size_t FormatColumns10_5(char* buffer, double x, double y, double z)
