@@ -161,6 +161,9 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
             *state.udoText,
             [job, name](PieceText& out) {
                 RecordFaceEdges(job->buffers, 0);
+                // room for the usual text at once: growing it copies it and touches new memory
+                out.text.reserve(static_cast<std::size_t>(ObjectVertexCount(job->buffers)) * 34 +
+                                 job->buffers.edges.size() * 14 + 256);
                 MakeTextHere(out, [&](OrderedText& text) {
                     AppendUdoVertices(text, name, job->buffers, nullptr);
                     AppendUdoEdges(text, name, job->buffers);
@@ -173,6 +176,8 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
         *state.includeText,
         [job, name, table, options](PieceText& out) {
             if (options.smooth) ComputeSmoothNormals(job->buffers, options.smoothAngle, job->smooth);
+            out.text.reserve(job->buffers.faces.size() * (options.megapov ? 96 : 224) +
+                             static_cast<std::size_t>(ObjectVertexCount(job->buffers)) * 64 + 1024);
             MakeTextHere(out, [&](OrderedText& text) {
                 if (options.megapov) {
                     AppendMesh2Object(text, name, job->buffers, *table, job->smooth, nullptr,

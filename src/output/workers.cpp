@@ -147,14 +147,30 @@ namespace {
 // Pieces held at most per thread before the oldest is waited for.
 constexpr std::size_t PiecesPerThread = 4;
 
-// Pieces are taken from spare by the converting thread alone; a worker only puts them back.
-TextPiece* NewPiece(OrderedText& text)
+// How much text a new piece is to hold: a literal, the text of ItemsPerPiece items, or a task's
+// text that may be a whole object's.
+enum class PieceSize : std::uint8_t { Literal, Range, Task };
+
+// Pieces are taken from spare by the converting thread alone; a worker only puts them back. A
+// literal takes the spare piece with the least storage, a task the one with the most: the large
+// buffers keep going to the large texts, which then seldom grow (each growth copies the text and
+// touches memory the system has to provide afresh).
+TextPiece* NewPiece(OrderedText& text, PieceSize size)
 {
     std::unique_ptr<TextPiece> piece;
     {
         const std::lock_guard lock(text.listMutex);
         if (!text.spare.empty()) {
-            piece = std::move(text.spare.back());
+            std::size_t chosen = text.spare.size() - 1;
+            if (size != PieceSize::Range) {
+                for (std::size_t k = 0; k + 1 < text.spare.size(); ++k) {
+                    const std::size_t capacity = text.spare[k]->text.capacity();
+                    const std::size_t best = text.spare[chosen]->text.capacity();
+                    if (size == PieceSize::Literal ? capacity < best : capacity > best) chosen = k;
+                }
+            }
+            piece = std::move(text.spare[chosen]);
+            text.spare[chosen] = std::move(text.spare.back());
             text.spare.pop_back();
         }
     }
@@ -256,7 +272,7 @@ void AppendText(OrderedText& text, std::string_view literal)
         FlushIfFull(*text.out);
         return;
     }
-    TextPiece* piece = NewPiece(text);
+    TextPiece* piece = NewPiece(text, PieceSize::Literal);
     piece->text.assign(literal);
     piece->done.store(true);
     TryHandOver(text);
@@ -274,7 +290,7 @@ void AppendRanges(OrderedText& text, std::int64_t count,
             FlushIfFull(*text.out);
             continue;
         }
-        TextPiece* target = NewPiece(text);
+        TextPiece* target = NewPiece(text, PieceSize::Range);
         OrderedText* shared = &text;
         RunUrgent(*text.workers, [make, begin, end, target, shared] {
             MakePiece(*shared, *target, [&](PieceText& out) { make(begin, end, out.text); });
@@ -305,7 +321,7 @@ void AppendTask(OrderedText& text, std::function<void(PieceText&)> make, bool ba
         FlushIfFull(*text.out);
         return;
     }
-    TextPiece* target = NewPiece(text);
+    TextPiece* target = NewPiece(text, PieceSize::Task);
     OrderedText* shared = &text;
     auto task = [make = std::move(make), target, shared] { MakePiece(*shared, *target, make); };
     if (background) {
