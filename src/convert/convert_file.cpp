@@ -191,12 +191,17 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
         true);
 }
 
+// How an object's text is shared out: while the file is read on, small objects go whole to one
+// worker each; the file's last object, which nothing is read beside, is made in pieces by all.
+enum class ObjectPlace : std::uint8_t { Amid, Last };
+
 // Hands the finished object to the writers: its text is made by the workers while the file is
 // read on; the notes on standard error are printed here, in file order.
-void WriteObject(ConversionState& state, const std::string& name)
+void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place = ObjectPlace::Amid)
 {
     const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, state.spareBuffers);
-    if (HasWorkers(state.pool->workers) && job->buffers.faces.size() <= WholeObjectFaces) {
+    if (HasWorkers(state.pool->workers) && place == ObjectPlace::Amid &&
+        job->buffers.faces.size() <= WholeObjectFaces) {
         std::shared_ptr<const MaterialTable> table = TableCopy(state);
         if (table) {
             WriteWholeObject(state, name, job, std::move(table));
@@ -598,7 +603,7 @@ void ConvertOpenedFile(ConversionState& state)
 
     ReadObjFile(state);
 
-    WriteObject(state, SettleObjectName(state.groups));
+    WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last);
     FinishText(*state.includeText);
     FinishText(*state.udoText);
     WriteMeshIncludeTail(state.include, state.groups, state.bounds);
