@@ -1,5 +1,7 @@
 #include "convert/convert_file.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -316,9 +318,19 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
     // comes where the run's first line has been read
     if (run.kind == StatementKind::Face && state.currentMaterial < 0)
         state.currentMaterial = FindOrAddMaterial("default", state.table);
+    // the lines that reach the next figure, found by searching the lines' ends (which grow): a
+    // pass over every line would fetch them all from the processor that scanned them
+    const ScannedLine* const lines = block.lines.data();
     for (std::size_t k = run.firstLine + 1; k < run.endLine; ++k) {
-        const std::int64_t offset = block.offset + static_cast<std::int64_t>(block.lines[k].end);
-        if (offset >= state.progressOffset) ReportProgress(state, offset);
+        const std::int64_t wanted = state.progressOffset - block.offset;
+        k = static_cast<std::size_t>(std::partition_point(lines + k, lines + run.endLine,
+                                                          [wanted](const ScannedLine& line) {
+                                                              return static_cast<std::int64_t>(line.end) <
+                                                                     wanted;
+                                                          }) -
+                                     lines);
+        if (k == run.endLine) break;
+        ReportProgress(state, block.offset + static_cast<std::int64_t>(lines[k].end));
     }
     switch (run.kind) {
     case StatementKind::Vertex:
@@ -355,6 +367,33 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
     }
     }
     return true;
+}
+
+// Has a worker make the record storage that the block's records and the next ones will take, so
+// that its pages are touched there: this thread would otherwise spend much of its time in page
+// faults (a block of records is 1.5 MB of new memory).
+template <typename T> void PrepareRecords(Workers& workers, RecordArray<T>& records, std::size_t count)
+{
+    const std::size_t blocks = PromiseBlocksAhead(records, count + 2 * RecordBlockSize);
+    if (blocks == 0) return;
+    RunUrgent(workers, [store = records.store, blocks] {
+        try {
+            MakeBlocksAhead(*store, blocks);
+        } catch (...) {
+            const std::lock_guard lock(store->readyMutex);
+            store->promised -= blocks; // the converting thread makes them when it needs them
+            throw;
+        }
+    });
+}
+
+void PrepareRecordRoom(ConversionState& state, const ScannedBlock& block)
+{
+    Workers& workers = state.pool->workers;
+    if (!HasWorkers(workers)) return;
+    PrepareRecords(workers, state.buffers.vertices, block.vertices.size());
+    PrepareRecords(workers, state.buffers.normals, block.normals.size());
+    PrepareRecords(workers, state.buffers.texCoords, block.texCoords.size());
 }
 
 // Handles the scanned statements of one block in file order: object boundaries, then each
@@ -543,7 +582,10 @@ void ReadObjFile(ConversionState& state)
             source.more = false;
             unreadable = true;
         }
-        if (!unreadable) HandleBlock(state, front.block);
+        if (!unreadable) {
+            PrepareRecordRoom(state, front.block);
+            HandleBlock(state, front.block);
+        }
         state.spareBlocks.push_back(std::move(state.blocksAhead.front()));
         state.blocksAhead.pop_front();
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,11 @@ constexpr std::size_t MaxRecordBlocks = (std::size_t{1} << 31) / RecordBlockSize
 
 template <typename T> struct RecordStore {
     std::vector<std::unique_ptr<T[]>> blocks;
+    // Blocks made ahead on another thread, their pages touched there, so that the thread that
+    // appends the records does not take each page fault itself; taken before a new block is made.
+    std::mutex readyMutex; // guards ready and promised
+    std::vector<std::unique_ptr<T[]>> ready;
+    std::size_t promised = 0; // blocks being made ahead
 };
 template <typename T> struct RecordArray {
     std::shared_ptr<RecordStore<T>> store;
@@ -35,15 +41,56 @@ template <typename T> const T& RecordAt(const RecordArray<T>& records, std::int6
     const auto at = static_cast<std::size_t>(index);
     return records.store->blocks[at >> RecordBlockBits][at & (RecordBlockSize - 1)];
 }
-// Adds a storage block when the next record starts one.
-template <typename T> void MakeRoomForRecord(RecordArray<T>& records)
+template <typename T> RecordStore<T>& StoreOf(RecordArray<T>& records)
 {
-    if ((records.count & (RecordBlockSize - 1)) != 0) return;
     if (!records.store) {
         records.store = std::make_shared<RecordStore<T>>();
         records.store->blocks.reserve(MaxRecordBlocks);
     }
-    records.store->blocks.push_back(std::make_unique_for_overwrite<T[]>(RecordBlockSize));
+    return *records.store;
+}
+// Adds a storage block when the next record starts one: one made ahead if there is one.
+template <typename T> void MakeRoomForRecord(RecordArray<T>& records)
+{
+    if ((records.count & (RecordBlockSize - 1)) != 0) return;
+    RecordStore<T>& store = StoreOf(records);
+    std::unique_ptr<T[]> block;
+    {
+        const std::lock_guard lock(store.readyMutex);
+        if (!store.ready.empty()) {
+            block = std::move(store.ready.back());
+            store.ready.pop_back();
+        }
+    }
+    if (!block) block = std::make_unique_for_overwrite<T[]>(RecordBlockSize);
+    store.blocks.push_back(std::move(block));
+}
+// How many blocks appending count more records would add beyond those made or being made ahead;
+// they are then promised: the caller has them made by MakeBlocksAhead.
+template <typename T> std::size_t PromiseBlocksAhead(RecordArray<T>& records, std::size_t count)
+{
+    RecordStore<T>& store = StoreOf(records);
+    const std::size_t needed = (records.count + count + RecordBlockSize - 1) / RecordBlockSize;
+    const std::lock_guard lock(store.readyMutex);
+    const std::size_t have = store.blocks.size() + store.ready.size() + store.promised;
+    if (needed <= have) return 0;
+    store.promised += needed - have;
+    return needed - have;
+}
+// Makes count promised blocks and touches each of their pages (on the calling thread, which takes
+// the page faults), for MakeRoomForRecord to take.
+template <typename T> void MakeBlocksAhead(RecordStore<T>& store, std::size_t count)
+{
+    constexpr std::size_t PageBytes = 4096;
+    std::vector<std::unique_ptr<T[]>> made;
+    for (std::size_t k = 0; k < count; ++k) {
+        made.push_back(std::make_unique_for_overwrite<T[]>(RecordBlockSize));
+        volatile char* const bytes = reinterpret_cast<char*>(made.back().get());
+        for (std::size_t at = 0; at < RecordBlockSize * sizeof(T); at += PageBytes) bytes[at] = 0;
+    }
+    const std::lock_guard lock(store.readyMutex);
+    for (std::unique_ptr<T[]>& block : made) store.ready.push_back(std::move(block));
+    store.promised -= count;
 }
 // Appends a record with its default value and returns it.
 template <typename T> T& AppendRecord(RecordArray<T>& records)

@@ -199,6 +199,7 @@ std::unique_ptr<TextPiece> TakeDoneFront(OrderedText& text)
     if (text.pieces.empty() || !text.pieces.front()->done.load()) return nullptr;
     std::unique_ptr<TextPiece> piece = std::move(text.pieces.front());
     text.pieces.pop_front();
+    text.taken.notify_all();
     return piece;
 }
 
@@ -240,8 +241,12 @@ void HandOverFront(OrderedText& text)
         AbandonText(text);
         ThrowIfTaskFailed(*text.workers);
     }
-    const std::lock_guard lock(text.writeMutex); // the thread writing now finishes first
-    WriteDonePieces(text);
+    // The thread writing now (if any) takes this piece too before it stops, one piece at a time:
+    // waiting for it to be taken, rather than for all that thread writes, keeps this thread from
+    // standing still while a long run of pieces goes to the file.
+    TryHandOver(text);
+    std::unique_lock lock(text.listMutex);
+    text.taken.wait(lock, [&] { return text.pieces.empty() || text.pieces.front().get() != front; });
 }
 
 bool IsFront(OrderedText& text, const TextPiece& piece)

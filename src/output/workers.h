@@ -91,6 +91,7 @@ struct OrderedText {
     std::mutex listMutex;                          // guards pieces and spare
     std::mutex writeMutex;                         // held by the thread writing pieces to out
     std::atomic<bool> recheck{false};              // a piece became done: look at the front again
+    std::condition_variable taken;                 // the front piece was taken off the list
     std::deque<std::unique_ptr<TextPiece>> pieces; // added, not yet written
     std::vector<std::unique_ptr<TextPiece>> spare; // pieces done with, their storage kept
 };

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# What the machine allows: C one-thread conversions of the model at once (C = the online cores,
+# each into a folder of its own), against one conversion with -j C, taking turns round after
+# round. The copies share nothing but the machine (page cache, memory bandwidth, clock limits
+# under load), so their MB/s together is about the most that C threads of this program can reach
+# on it. Usage: bench/machine_limit.sh [ROUNDS] [MODEL] [OPTIONS]   (default 5, usual100, none)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+rounds="${1:-5}"
+model="${2:-usual100}"
+options="${3:-}"
+source "$root/bench/common.sh"
+command -v bc >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq bc >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target meshferry meshferry_generate >/dev/null
+ensure_model "$model"
+cores="$(nproc)"
+megabytes="$(stat -c %s "$data/$model.obj" | awk '{printf "%.1f", $1 / 1e6}')"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for k in $(seq 1 "$cores"); do
+    mkdir -p "$work/$k"
+    ln -s "$data/$model.obj" "$work/$k/$model.obj"
+    ln -s "$data/$model.mtl" "$work/$k/$model.mtl"
+done
+copies="$work/copies" threads="$work/threads"
+for _ in $(seq 1 "$rounds"); do
+    rm -f "$work"/*/"$model".inc "$work"/*/"$model"u.udo "$work"/*/"$model".pov "$work"/*/"$model"t.inc
+    start="$(date +%s.%N)"
+    for k in $(seq 1 "$cores"); do
+        (cd "$work/$k" && "$build/meshferry" -j 1 $options "$model.obj" >/dev/null 2>&1) &
+    done
+    wait
+    end="$(date +%s.%N)"
+    echo "$end - $start" | bc -l >>"$copies"
+    fresh_seconds "$model" "$build/meshferry" -j "$cores" $options "$model.obj" >>"$threads"
+done
+c="$(median <"$copies")"
+t="$(median <"$threads")"
+echo "Machine: $cores online cores; $model ($megabytes MB) ${options:-(POV-Ray 3)}; medians of $rounds rounds."
+printf "%d one-thread conversions at once: %.3f s, %.0f MB/s together\n" "$cores" "$c" \
+    "$(echo "$cores * $megabytes / $c" | bc -l)"
+printf "one conversion with -j %d: %.3f s, %.0f MB/s, %.0f %% of the copies' rate\n" "$cores" "$t" \
+    "$(echo "$megabytes / $t" | bc -l)" "$(echo "100 * ($megabytes / $t) / ($cores * $megabytes / $c)" | bc -l)"
