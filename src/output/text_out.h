@@ -18,7 +18,10 @@ struct OutputFile {
     std::string tempPath; // where the text goes until it is complete and renamed to path
     std::string pending;  // text not yet handed to fwrite
     bool writeFailed = false;
-    bool inMemory = false; // no file: the text stays in pending
+    std::int64_t written = 0;  // bytes in the file
+    std::int64_t reserved = 0; // disk space reserved for it so far (from its start)
+    bool reserving = true;     // false once the file system refused a reservation
+    bool inMemory = false;     // no file: the text stays in pending
     // with inMemory: given pending once it is full, and may hand it on (leaving it empty)
     std::function<void(std::string&)> spill;
 };
