@@ -3,7 +3,10 @@
 # each into a folder of its own), against one conversion with -j C, taking turns round after
 # round. The copies share nothing but the machine (page cache, memory bandwidth, clock limits
 # under load), so their MB/s together is about the most that C threads of this program can reach
-# on it. Usage: bench/machine_limit.sh [ROUNDS] [MODEL] [OPTIONS]   (default 5, usual100, none)
+# on it. Also the time that writing one file as large as the mesh include takes (dd, in 256 KiB
+# writes, into a new file beside the model): the kernel takes one writer at a time into a file,
+# so no conversion of the model can be faster. Usage:
+#   bench/machine_limit.sh [ROUNDS] [MODEL] [OPTIONS]   (default 5, usual100, none)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${1:-5}"
@@ -23,7 +26,7 @@ for k in $(seq 1 "$cores"); do
     ln -s "$data/$model.obj" "$work/$k/$model.obj"
     ln -s "$data/$model.mtl" "$work/$k/$model.mtl"
 done
-copies="$work/copies" threads="$work/threads"
+copies="$work/copies" threads="$work/threads" floor="$work/floor"
 for _ in $(seq 1 "$rounds"); do
     rm -f "$work"/*/"$model".inc "$work"/*/"$model"u.udo "$work"/*/"$model".pov "$work"/*/"$model"t.inc
     start="$(date +%s.%N)"
@@ -34,11 +37,20 @@ for _ in $(seq 1 "$rounds"); do
     end="$(date +%s.%N)"
     echo "$end - $start" | bc -l >>"$copies"
     fresh_seconds "$model" "$build/meshferry" -j "$cores" $options "$model.obj" >>"$threads"
+    include="$(stat -c %s "$data/$model.inc")"
+    rm -f "$data/.floor"
+    start="$(date +%s.%N)"
+    dd if=/dev/zero of="$data/.floor" bs=256K count="$((include / 262144))" status=none
+    end="$(date +%s.%N)"
+    rm -f "$data/.floor"
+    echo "$end - $start" | bc -l >>"$floor"
 done
 c="$(median <"$copies")"
 t="$(median <"$threads")"
+f="$(median <"$floor")"
 echo "Machine: $cores online cores; $model ($megabytes MB) ${options:-(POV-Ray 3)}; medians of $rounds rounds."
 printf "%d one-thread conversions at once: %.3f s, %.0f MB/s together\n" "$cores" "$c" \
     "$(echo "$cores * $megabytes / $c" | bc -l)"
 printf "one conversion with -j %d: %.3f s, %.0f MB/s, %.0f %% of the copies' rate\n" "$cores" "$t" \
     "$(echo "$megabytes / $t" | bc -l)" "$(echo "100 * ($megabytes / $t) / ($cores * $megabytes / $c)" | bc -l)"
+printf "writing one file of the mesh include's size (%.0f MB) with dd: %.3f s\n" "$(echo "$include / 1000000" | bc -l)" "$f"
