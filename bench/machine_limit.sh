@@ -29,6 +29,9 @@ done
 copies="$work/copies" threads="$work/threads" floor="$work/floor"
 for _ in $(seq 1 "$rounds"); do
     rm -f "$work"/*/"$model".inc "$work"/*/"$model"u.udo "$work"/*/"$model".pov "$work"/*/"$model"t.inc
+    # the copies write several GB: each timing starts with nothing left to write back, so that
+    # the kernel's brake on writers with much unwritten data falls on none of them
+    sync
     start="$(date +%s.%N)"
     for k in $(seq 1 "$cores"); do
         (cd "$work/$k" && "$build/meshferry" -j 1 $options "$model.obj" >/dev/null 2>&1) &
@@ -36,15 +39,21 @@ for _ in $(seq 1 "$rounds"); do
     wait
     end="$(date +%s.%N)"
     echo "$end - $start" | bc -l >>"$copies"
+    sync
     fresh_seconds "$model" "$build/meshferry" -j "$cores" $options "$model.obj" >>"$threads"
-    include="$(stat -c %s "$data/$model.inc")"
+done
+# the floor, timed on its own once the copies' outputs are gone
+rm -rf "${work:?}"/[0-9]*
+include="$(stat -c %s "$data/$model.inc")"
+for _ in $(seq 1 "$rounds"); do
     rm -f "$data/.floor"
+    sync
     start="$(date +%s.%N)"
     dd if=/dev/zero of="$data/.floor" bs=256K count="$((include / 262144))" status=none
     end="$(date +%s.%N)"
-    rm -f "$data/.floor"
     echo "$end - $start" | bc -l >>"$floor"
 done
+rm -f "$data/.floor"
 c="$(median <"$copies")"
 t="$(median <"$threads")"
 f="$(median <"$floor")"
