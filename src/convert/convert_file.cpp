@@ -425,10 +425,7 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
             FinishObject(state);
         switch (kind) {
         case StatementKind::Comment:
-            state.comment.assign("// ");
-            state.comment += StatementText(block, line);
-            state.comment += '\n';
-            AppendText(*state.includeText, state.comment);
+            AppendCommentCopy(*state.includeText, StatementText(block, line), state.comment);
             break;
         case StatementKind::Mtllib:
             ReadMaterialLibraries(StatementText(block, line), state.objFolder, state.table);

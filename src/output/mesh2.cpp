@@ -11,40 +11,8 @@
 #include "output/written_faces.h"
 
 namespace {
-// Entry separator of the wrapped lists: groupSize entries to a line, the count on its own line.
-void AppendSeparator(std::string& out, std::int64_t i, int groupSize)
-{
-    if (i > 0) out += ',';
-    out += (i % groupSize == 0) ? "\n        " : " ";
-}
-
-// A list's entries gathered in a buffer of their own and appended to its text a few KB at a time:
-// appending each entry's pieces one by one costs more than making them.
-constexpr std::size_t LargestEntry = VectorBufferSize + 32;
-struct Entries {
-    explicit Entries(std::string& list) : out(list) {} // the buffer needs no clearing
-    std::string& out;
-    char text[16384];
-    char* at = text;
-};
-
-// Where the next entry goes, with room for LargestEntry characters.
-char* NextEntry(Entries& entries)
-{
-    if (entries.text + sizeof entries.text - entries.at < static_cast<std::ptrdiff_t>(LargestEntry)) {
-        entries.out.append(entries.text, entries.at);
-        entries.at = entries.text;
-    }
-    return entries.at;
-}
-
-void FlushEntries(Entries& entries)
-{
-    entries.out.append(entries.text, entries.at);
-    entries.at = entries.text;
-}
-
-// The separator of AppendSeparator, written at at; returns its end.
+// Entry separator of the wrapped lists, written at at (groupSize entries to a line, the count on
+// its own line); returns its end.
 char* WriteSeparator(char* at, std::int64_t i, int groupSize)
 {
     if (i > 0) *at++ = ',';
@@ -56,17 +24,23 @@ char* WriteSeparator(char* at, std::int64_t i, int groupSize)
     return at;
 }
 
-// Separator and "<x, y, z>", as the next entry.
-void PutVectorEntry(Entries& entries, std::int64_t i, const Point3& v)
+void AppendSeparator(std::string& out, std::int64_t i, int groupSize)
 {
-    char* at = WriteSeparator(NextEntry(entries), i, 3);
+    char text[16];
+    out.append(text, WriteSeparator(text, i, groupSize));
+}
+
+// Separator and "<x, y, z>", as the next entry.
+void PutVectorEntry(BatchedText& entries, std::int64_t i, const Point3& v)
+{
+    char* at = WriteSeparator(NextInBatch(entries), i, 3);
     entries.at = at + FormatVector8_5(at, v.x, v.y, v.z);
 }
 
 // Separator and "<a, b, c>", as the next entry.
-void PutTripleEntry(Entries& entries, std::int64_t i, std::int64_t a, std::int64_t b, std::int64_t c)
+void PutTripleEntry(BatchedText& entries, std::int64_t i, std::int64_t a, std::int64_t b, std::int64_t c)
 {
-    entries.at = FormatIndexTriple(WriteSeparator(NextEntry(entries), i, 4), a, b, c);
+    entries.at = FormatIndexTriple(WriteSeparator(NextInBatch(entries), i, 4), a, b, c);
 }
 
 void AppendListHead(std::string& out, const char* head, std::int64_t count)
@@ -149,20 +123,20 @@ void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const Smo
                    own + computed + static_cast<std::int64_t>(extraFaces.size()));
     AppendText(text, head);
     AppendRanges(text, own, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
-        Entries entries(out);
+        BatchedText entries(out);
         for (std::int64_t i = begin; i < end; ++i)
             PutVectorEntry(entries, i, ObjectNormal(buffers, static_cast<std::int32_t>(i)));
-        FlushEntries(entries);
+        FlushBatch(entries);
     });
     AppendRanges(text, computed, [p, &smooth, own](std::int64_t begin, std::int64_t end, std::string& out) {
-        Entries entries(out);
+        BatchedText entries(out);
         for (std::int64_t k = begin; k < end; ++k)
             PutVectorEntry(entries, own + k, smooth.normals[static_cast<std::size_t>(k)]);
-        FlushEntries(entries);
+        FlushBatch(entries);
     });
     AppendRanges(text, static_cast<std::int64_t>(extraFaces.size()),
                  [p, &buffers, own, computed](std::int64_t begin, std::int64_t end, std::string& out) {
-                     Entries entries(out);
+                     BatchedText entries(out);
                      for (std::int64_t k = begin; k < end; ++k) {
                          const Face& face = buffers.faces[p->extraFaces[static_cast<std::size_t>(k)]];
                          const Point3 n = GeometricNormal(
@@ -171,7 +145,7 @@ void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const Smo
                              ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
                          PutVectorEntry(entries, own + computed + k, n);
                      }
-                     FlushEntries(entries);
+                     FlushBatch(entries);
                  });
     AppendText(text, "\n    }\n\n");
 }
@@ -186,10 +160,10 @@ void AppendUvList(OrderedText& text, const ObjectBuffers& buffers, const SharedP
     AppendListHead(head, "    uv_vectors {\n        ", own + (padded ? 1 : 0));
     AppendText(text, head);
     AppendRanges(text, own, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
-        Entries entries(out);
+        BatchedText entries(out);
         for (std::int64_t i = begin; i < end; ++i) {
             const TexCoord& tc = ObjectTexCoord(buffers, static_cast<std::int32_t>(i));
-            char* at = WriteSeparator(NextEntry(entries), i, 4);
+            char* at = WriteSeparator(NextInBatch(entries), i, 4);
             *at++ = '<';
             at += FormatFixed(at, tc.u, 8, 5);
             *at++ = ',';
@@ -198,7 +172,7 @@ void AppendUvList(OrderedText& text, const ObjectBuffers& buffers, const SharedP
             *at++ = '>';
             entries.at = at;
         }
-        FlushEntries(entries);
+        FlushBatch(entries);
     });
     std::string tail;
     if (padded) { // the one UV of the faces that have none
@@ -218,7 +192,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
     AppendListHead(head, "\n    face_indices {\n        ", count);
     AppendText(text, head);
     AppendRanges(text, count, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
-        Entries entries(out);
+        BatchedText entries(out);
         for (std::int64_t i = begin; i < end; ++i) {
             const Face& face = buffers.faces[p->written.faces[static_cast<std::size_t>(i)]];
             PutTripleEntry(entries, i, LocalVertex(buffers, face.corners[0].vertex),
@@ -234,7 +208,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
             *at++ = ' ';
             entries.at = std::to_chars(at, at + 24, place).ptr;
         }
-        FlushEntries(entries);
+        FlushBatch(entries);
     });
     AppendText(text, "\n    }\n");
     if (written.withNormals > 0) {
@@ -253,7 +227,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                                               std::lower_bound(extraFaces.begin(), extraFaces.end(),
                                                                faces[static_cast<std::size_t>(begin)]) -
                                               extraFaces.begin());
-                Entries entries(out);
+                BatchedText entries(out);
                 for (std::int64_t i = begin; i < end; ++i) {
                     const std::size_t f = faces[static_cast<std::size_t>(i)];
                     const Face& face = buffers.faces[f];
@@ -269,7 +243,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                         ++extra;
                     }
                 }
-                FlushEntries(entries);
+                FlushBatch(entries);
             });
         AppendText(text, "\n    }\n");
     }
@@ -280,7 +254,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
         AppendText(text, head);
         AppendRanges(text, count,
                      [p, &buffers, none](std::int64_t begin, std::int64_t end, std::string& out) {
-                         Entries entries(out);
+                         BatchedText entries(out);
                          for (std::int64_t i = begin; i < end; ++i) {
                              const Face& face = buffers.faces[p->written.faces[static_cast<std::size_t>(i)]];
                              if (HasAllTexCoords(face)) {
@@ -291,7 +265,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                                  PutTripleEntry(entries, i, none, none, none);
                              }
                          }
-                         FlushEntries(entries);
+                         FlushBatch(entries);
                      });
         AppendText(text, "\n    }\n");
     }
@@ -331,10 +305,10 @@ void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     AppendListHead(head, "    vertex_vectors {\n        ", vertexCount);
     AppendText(text, head);
     AppendRanges(text, vertexCount, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& list) {
-        Entries entries(list);
+        BatchedText entries(list);
         for (std::int64_t i = begin; i < end; ++i)
             PutVectorEntry(entries, i, ObjectVertex(buffers, static_cast<std::int32_t>(i)));
-        FlushEntries(entries);
+        FlushBatch(entries);
     });
     AppendText(text, "\n    }\n\n");
     AppendNormalList(text, buffers, smooth, p);

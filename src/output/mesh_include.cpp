@@ -7,13 +7,12 @@ void WriteMeshIncludeHead(OutputFile& include, const std::string& textureInclude
     include.pending += "\"\n\n";
 }
 
-void WriteCommentCopy(OutputFile& include, std::string_view text)
+void AppendCommentCopy(OrderedText& include, std::string_view text, std::string& line)
 {
-    std::string& out = include.pending;
-    out += "// ";
-    out += text;
-    out += '\n';
-    FlushIfFull(include);
+    line.assign("// ");
+    line += text;
+    line += '\n';
+    AppendText(include, line);
 }
 
 void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds)

@@ -7,10 +7,12 @@
 #include "obj/geometry.h"
 #include "obj/object_names.h"
 #include "output/text_out.h"
+#include "output/workers.h"
 
 // The first line, including textureInclude, and the empty line after it.
 void WriteMeshIncludeHead(OutputFile& include, const std::string& textureInclude);
-// A comment of the OBJ file, copied where the output stands: "// " and its text.
-void WriteCommentCopy(OutputFile& include, std::string_view text);
+// A comment of the OBJ file, copied where the output stands: "// " and its text, after the
+// pieces added before; line is storage for it, reused from comment to comment.
+void AppendCommentCopy(OrderedText& include, std::string_view text, std::string& line);
 // The union poser_object of the objects in slots 0 to groups.current, then the bounds comment.
 void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds);

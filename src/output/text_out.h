@@ -65,6 +65,33 @@ std::size_t FormatVector8_5(char* buffer, double x, double y, double z);
 constexpr std::size_t ColumnsBufferSize = 3 * FixedBufferSize + 3;
 std::size_t FormatColumns10_5(char* buffer, double x, double y, double z);
 
+// Short texts gathered in a buffer of their own and appended to out a few KB at a time: a list's
+// entries or lines, whose pieces appended one by one would cost more than making them.
+constexpr std::size_t BatchRoom = 2048; // the most that one text may take
+struct BatchedText {
+    explicit BatchedText(std::string& text) : out(text) {} // the buffer needs no clearing
+    std::string& out;
+    char buffer[16384];
+    char* at = buffer;
+};
+// a separator and a vector of the mesh2 lists, a UDO vertex line
+static_assert(VectorBufferSize + 16 <= BatchRoom && ColumnsBufferSize <= BatchRoom);
+// Where the next text goes, with room for BatchRoom characters; the caller moves at past it.
+inline char* NextInBatch(BatchedText& batch)
+{
+    if (batch.buffer + sizeof batch.buffer - batch.at < static_cast<std::ptrdiff_t>(BatchRoom)) {
+        batch.out.append(batch.buffer, batch.at);
+        batch.at = batch.buffer;
+    }
+    return batch.at;
+}
+// Appends what is gathered to out.
+inline void FlushBatch(BatchedText& batch)
+{
+    batch.out.append(batch.buffer, batch.at);
+    batch.at = batch.buffer;
+}
+
 // Copies n characters, from and to places that do not overlap. A short text (a vector's or a
 // number's, some 10 to 60 characters) goes by two fixed-size moves that overlap each other, which
 // need no call.

@@ -30,18 +30,13 @@ void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectB
     head += '\n';
     AppendText(text, head);
     AppendRanges(text, vertexCount, [keep, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
-        // many lines to one buffer, appended when it may not hold another
-        char lines[8192];
-        std::size_t used = 0;
+        BatchedText lines(out);
         for (std::int64_t i = begin; i < end; ++i) {
-            if (sizeof lines - used < ColumnsBufferSize) {
-                out.append(lines, used);
-                used = 0;
-            }
             const Point3& p = ObjectVertex(buffers, static_cast<std::int32_t>(i));
-            used += FormatColumns10_5(lines + used, p.x, p.y, p.z);
+            char* const at = NextInBatch(lines);
+            lines.at = at + FormatColumns10_5(at, p.x, p.y, p.z);
         }
-        out.append(lines, used);
+        FlushBatch(lines);
     });
 }
 
@@ -57,21 +52,17 @@ void AppendEdgeHead(std::string& out, const std::string& name, const ObjectBuffe
 
 void AppendEdgeLines(std::string& out, const ObjectBuffers& buffers, std::int64_t begin, std::int64_t end)
 {
-    // many lines to one buffer, appended when full: one append per line would cost more than the line
-    char lines[4096];
-    char* at = lines;
+    BatchedText lines(out);
     for (std::int64_t k = begin; k < end; ++k) {
-        if (lines + sizeof lines - at < 32) {
-            out.append(lines, at);
-            at = lines;
-        }
         const Edge& edge = buffers.edges[static_cast<std::size_t>(k)];
+        char* at = NextInBatch(lines);
         at = std::to_chars(at, at + 12, LocalVertex(buffers, edge.first)).ptr;
         *at++ = ' ';
         at = std::to_chars(at, at + 12, LocalVertex(buffers, edge.second)).ptr;
         *at++ = '\n';
+        lines.at = at;
     }
-    out.append(lines, at);
+    FlushBatch(lines);
 }
 } // namespace
 
