@@ -1,126 +1,115 @@
 #include "output/pov3_mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "obj/faces.h"
 #include "output/written_faces.h"
 
 namespace {
-// Every record's "<x, y, z>" text, formatted once per object however many faces use it; in
-// blocks of ItemsPerPiece records, made side by side.
-struct VectorTextBlock {
-    std::string text;
-    std::vector<std::uint32_t> offsets; // record i of the block spans offsets[i] .. offsets[i + 1]
+// The "<x, y, z>" texts of recently written records, by object-local index: nearby faces mostly
+// name the same records, so each is formatted about once per run of faces, and no text is kept for
+// every record of the object. A slot is valid for one object only (its generation); a text too
+// long for a slot is formatted again each time.
+constexpr std::size_t TextCacheSlots = 4096;
+constexpr std::size_t CachedTextRoom = 43;
+struct CachedText {
+    std::uint64_t key = 0; // generation << 32 | index; generation 0 is never used
+    std::uint8_t length = 0;
+    char text[CachedTextRoom];
 };
-struct VectorTexts {
-    std::vector<VectorTextBlock> blocks;
+struct RecordTextCache {
+    CachedText vertices[TextCacheSlots];
+    CachedText normals[TextCacheSlots];
 };
 
-std::string_view TextOf(const VectorTexts& texts, std::int32_t local)
+// Each thread's own cache, made when it first writes triangles.
+RecordTextCache& ThreadTextCache()
 {
-    const auto at = static_cast<std::uint64_t>(local);
-    const VectorTextBlock& block = texts.blocks[at / ItemsPerPiece];
-    const auto i = static_cast<std::size_t>(at % ItemsPerPiece);
-    return std::string_view(block.text).substr(block.offsets[i], block.offsets[i + 1] - block.offsets[i]);
+    thread_local std::unique_ptr<RecordTextCache> cache;
+    if (!cache) cache = std::make_unique<RecordTextCache>();
+    return *cache;
 }
 
-// The records' texts: vertices then normals (the object's own, then the smooth ones computed for
-// it), all blocks made side by side.
-struct RecordTexts {
-    VectorTexts vertices;
-    VectorTexts normals;
-};
+std::atomic<std::uint32_t> lastGeneration{0};
 
+// A new generation for an object's texts (0 is skipped when the count wraps).
+std::uint32_t NewTextGeneration()
+{
+    std::uint32_t generation = lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (generation == 0) generation = lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+    return generation;
+}
+
+// Writes the text of record index at at (which has room for VectorBufferSize characters) and
+// returns its end.
 template <typename Record>
-void FormatBlock(VectorTextBlock& block, std::int64_t begin, std::int64_t end, const Record& record)
+char* PutRecordText(char* at, CachedText* slots, std::uint32_t generation, std::int32_t index,
+                    const Record& record)
 {
-    block.offsets.reserve(static_cast<std::size_t>(end - begin + 1));
-    block.offsets.push_back(0);
-    block.text.reserve(static_cast<std::size_t>(end - begin) * 32); // "<x, y, z>" of the usual sizes
-    for (std::int64_t i = begin; i < end; ++i) {
-        const Point3& p = record(i);
-        AppendVector8_5(block.text, p.x, p.y, p.z);
-        block.offsets.push_back(static_cast<std::uint32_t>(block.text.size()));
+    const std::uint64_t key = std::uint64_t{generation} << 32 | static_cast<std::uint32_t>(index);
+    CachedText& slot = slots[static_cast<std::uint32_t>(index) & (TextCacheSlots - 1)];
+    if (slot.key == key) {
+        CopyShortText(at, slot.text, slot.length);
+        return at + slot.length;
     }
+    const Point3& p = record(index);
+    const std::size_t length = FormatVector8_5(at, p.x, p.y, p.z);
+    if (length <= CachedTextRoom) {
+        std::memcpy(slot.text, at, length);
+        slot.length = static_cast<std::uint8_t>(length);
+        slot.key = key;
+    }
+    return at + length;
 }
 
-RecordTexts FormatRecords(const ObjectBuffers& buffers, const SmoothNormals& computed, Workers& workers)
-{
-    RecordTexts texts;
-    const std::int64_t vertexCount = ObjectVertexCount(buffers);
-    const std::int64_t own = ObjectNormalCount(buffers);
-    const std::int64_t normalCount = own + static_cast<std::int64_t>(computed.normals.size());
-    const auto blocksOf = [](std::int64_t count) { return (count + ItemsPerPiece - 1) / ItemsPerPiece; };
-    texts.vertices.blocks.resize(static_cast<std::size_t>(blocksOf(vertexCount)));
-    texts.normals.blocks.resize(static_cast<std::size_t>(blocksOf(normalCount)));
-    const auto vertexBlocks = static_cast<std::int64_t>(texts.vertices.blocks.size());
-    RunAll(workers, vertexBlocks + static_cast<std::int64_t>(texts.normals.blocks.size()),
-           [&](std::int64_t b) {
-               const bool vertices = b < vertexBlocks;
-               const std::int64_t k = vertices ? b : b - vertexBlocks;
-               const std::int64_t count = vertices ? vertexCount : normalCount;
-               const std::int64_t begin = k * ItemsPerPiece;
-               const std::int64_t end = begin + ItemsPerPiece < count ? begin + ItemsPerPiece : count;
-               if (vertices) {
-                   FormatBlock(texts.vertices.blocks[static_cast<std::size_t>(k)], begin, end,
-                               [&buffers](std::int64_t i) -> const Point3& {
-                                   return ObjectVertex(buffers, static_cast<std::int32_t>(i));
-                               });
-               } else {
-                   FormatBlock(texts.normals.blocks[static_cast<std::size_t>(k)], begin, end,
-                               [&buffers, &computed, own](std::int64_t i) -> const Point3& {
-                                   return i < own ? ObjectNormal(buffers, static_cast<std::int32_t>(i))
-                                                  : computed.normals[static_cast<std::size_t>(i - own)];
-                               });
-               }
-           });
-    return texts;
-}
+// The longest triangle line: indent, head, six vectors, five separators, tail.
+constexpr std::size_t LongestTriangleLine = 4 + 22 + 6 * VectorBufferSize + 5 * 2 + 3;
+static_assert(LongestTriangleLine <= sizeof(BatchedText::buffer));
 
-void AppendTriangle(std::string& out, const ObjectBuffers& buffers, std::size_t f,
-                    const VectorTexts& vertices, const VectorTexts& normals, const SmoothNormals& computed,
-                    bool inUnion)
+void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_t f,
+                    const SmoothNormals& computed, bool inUnion, RecordTextCache& cache,
+                    std::uint32_t generation)
 {
     const Face& face = buffers.faces[f];
     const bool own = HasAllNormals(face);
     const bool smooth = own || HasSmoothNormals(computed, f);
     const auto ownCount = static_cast<std::int32_t>(ObjectNormalCount(buffers));
-    std::string_view parts[6];
-    std::size_t length = 0;
-    for (int k = 0; k < 3; ++k) {
-        parts[2 * k] = TextOf(vertices, LocalVertex(buffers, face.corners[k].vertex));
-        if (smooth) {
-            parts[2 * k + 1] =
-                TextOf(normals, own ? LocalNormal(buffers, face.corners[k].normal)
-                                    : ownCount + computed.cornerNormal[3 * f + static_cast<std::size_t>(k)]);
-        }
-        length += parts[2 * k].size() + parts[2 * k + 1].size();
-    }
-    // the whole line sized at once and copied in: appending its dozen pieces one by one costs more
-    const std::string_view indent = inUnion ? "    " : "";
-    const std::string_view head = smooth ? "    smooth_triangle { " : "    triangle { ";
-    const std::string_view tail = " }\n";
-    const std::size_t separators = smooth ? 5 : 2;
-    const std::size_t start = out.size();
-    out.resize(start + indent.size() + head.size() + length + 2 * separators + tail.size());
-    char* at = out.data() + start;
+    char* at = NextInBatch(batch, LongestTriangleLine);
     const auto put = [&at](std::string_view text) {
         CopyShortText(at, text.data(), text.size());
         at += text.size();
     };
-    put(indent);
-    put(head);
-    for (int k = 0; k < 6; ++k) {
-        if (parts[k].empty()) continue;
+    if (inUnion) put("    ");
+    put(smooth ? "    smooth_triangle { " : "    triangle { ");
+    const auto vertex = [&buffers](std::int32_t local) -> const Point3& {
+        return ObjectVertex(buffers, local);
+    };
+    const auto normal = [&buffers, &computed, ownCount](std::int32_t local) -> const Point3& {
+        return local < ownCount ? ObjectNormal(buffers, local)
+                                : computed.normals[static_cast<std::size_t>(local - ownCount)];
+    };
+    for (int k = 0; k < 3; ++k) {
         if (k > 0) put(", ");
-        put(parts[k]);
+        at = PutRecordText(at, cache.vertices, generation, LocalVertex(buffers, face.corners[k].vertex),
+                           vertex);
+        if (smooth) {
+            put(", ");
+            const std::int32_t local =
+                own ? LocalNormal(buffers, face.corners[k].normal)
+                    : ownCount + computed.cornerNormal[3 * f + static_cast<std::size_t>(k)];
+            at = PutRecordText(at, cache.normals, generation, local, normal);
+        }
     }
-    put(tail);
+    put(" }\n");
+    batch.at = at;
 }
 
 // The faces to write, grouped by material: group m is faces[start[m]] up to faces[start[m + 1]],
@@ -277,7 +266,7 @@ namespace {
 // What the pieces of one object's meshes read, kept until the last of them is made.
 struct Pov3Pieces {
     MaterialGroups groups;
-    RecordTexts records;
+    std::uint32_t generation = 0; // of the record texts cached for the object
 };
 } // namespace
 
@@ -296,7 +285,7 @@ void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
         AppendText(text, head + "union {\n}\n\n");
         return;
     }
-    pieces->records = FormatRecords(buffers, smooth, *text.workers);
+    pieces->generation = NewTextGeneration();
     const bool inUnion = groups.meshes > 1;
     if (inUnion) head += "union {\n";
     AppendText(text, head);
@@ -308,10 +297,12 @@ void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
         AppendRanges(text, groups.start[place + 1] - first,
                      [pieces, keep, &buffers, &smooth, first, inUnion](std::int64_t begin, std::int64_t end,
                                                                        std::string& lines) {
+                         RecordTextCache& cache = ThreadTextCache();
+                         BatchedText batch(lines);
                          for (std::int64_t k = first + begin; k < first + end; ++k)
-                             AppendTriangle(lines, buffers, pieces->groups.faces[static_cast<std::size_t>(k)],
-                                            pieces->records.vertices, pieces->records.normals, smooth,
-                                            inUnion);
+                             AppendTriangle(batch, buffers, pieces->groups.faces[static_cast<std::size_t>(k)],
+                                            smooth, inUnion, cache, pieces->generation);
+                         FlushBatch(batch);
                      });
         std::string tail = inUnion ? "\n        texture { " : "\n    texture { ";
         if (m < table.entries.size()) tail += table.entries[m].name;

@@ -76,10 +76,11 @@ struct BatchedText {
 };
 // a separator and a vector of the mesh2 lists, a UDO vertex line
 static_assert(VectorBufferSize + 16 <= BatchRoom && ColumnsBufferSize <= BatchRoom);
-// Where the next text goes, with room for BatchRoom characters; the caller moves at past it.
-inline char* NextInBatch(BatchedText& batch)
+// Where the next text goes, with room for room characters (at most the buffer's size); the caller
+// moves at past it.
+inline char* NextInBatch(BatchedText& batch, std::size_t room = BatchRoom)
 {
-    if (batch.buffer + sizeof batch.buffer - batch.at < static_cast<std::ptrdiff_t>(BatchRoom)) {
+    if (batch.buffer + sizeof batch.buffer - batch.at < static_cast<std::ptrdiff_t>(room)) {
         batch.out.append(batch.buffer, batch.at);
         batch.at = batch.buffer;
     }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <string>
 
 #include "material/materials.h"
@@ -167,6 +169,39 @@ TEST(WritePov3Object, BorrowedVerticesAreWrittenAndCounted)
               "\nPrinting object obj: 1 faces, 3 groupverts, 0 groupnorms, 0 texcoords\nTextures used: 1\n");
     EXPECT_NE(w.text.find(std::string("triangle { < 5.00000,  5.00000,  5.00000>, ") + P0 + ", " + P1 + " }"),
               std::string::npos);
+}
+
+// Record texts are kept for the faces written lately: records that share a place there (indices
+// 4096 apart) in one triangle, texts too long to keep, and records named again after others took
+// their place must all come out as printf writes them.
+TEST(WritePov3Object, TrianglesNamingRecordsFarApartAndLongCoordinatesAreWrittenExactly)
+{
+    Model model = Square(1);
+    for (int i = 4; i < 8200; ++i) {
+        const double big = i % 7 == 0 ? 1e21 * i : i * 0.25;
+        Add(model, "v", std::to_string(big) + " " + std::to_string(-i * 0.5) + " 0");
+    }
+    Add(model, "vn", "0 0 1");
+    Add(model, "vn", "-123456789012 0.5 1e30");
+    const auto vectorText = [](const Point3& p) {
+        char text[1500];
+        std::snprintf(text, sizeof text, "<%8.5f, %8.5f, %8.5f>", p.x, p.y, p.z);
+        return std::string(text);
+    };
+    const auto vertex = [&](int index) { return vectorText(RecordAt(model.buffers.vertices, index - 1)); };
+    const auto normal = [&](int index) { return vectorText(RecordAt(model.buffers.normals, index - 1)); };
+    const int triangles[][3] = {
+        {1, 4097, 8193}, {4097, 1, 8193}, {7, 4103, 14}, {1, 4097, 8193}, {8190, 3, 8191}};
+    std::string lines;
+    for (const auto& t : triangles) {
+        Add(model, "f",
+            std::to_string(t[0]) + "//1 " + std::to_string(t[1]) + "//2 " + std::to_string(t[2]) + "//2");
+        lines += "    smooth_triangle { " + vertex(t[0]) + ", " + normal(1) + ", " + vertex(t[1]) + ", " +
+                 normal(2) + ", " + vertex(t[2]) + ", " + normal(2) + " }\n";
+    }
+    Add(model, "f", "1 4097 8193");
+    lines += "    triangle { " + vertex(1) + ", " + vertex(4097) + ", " + vertex(8193) + " }\n";
+    EXPECT_EQ(Pov3(model).text, "\n#declare obj =\nmesh {\n" + lines + "\n    texture { m0_texture }\n}\n\n");
 }
 
 TEST(WriteMesh2Object, ListsWrapAndLeaveTheirEmptyLines)
