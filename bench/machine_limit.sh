@@ -5,8 +5,10 @@
 # under load), so their MB/s together is about the most that C threads of this program can reach
 # on it. Also the time that writing one file as large as the mesh include takes (dd, in 256 KiB
 # writes, into a new file beside the model): the kernel takes one writer at a time into a file,
-# so no conversion of the model can be faster. Usage:
-#   bench/machine_limit.sh [ROUNDS] [MODEL] [OPTIONS]   (default 5, usual100, none)
+# so no conversion of the model can be faster. One one-thread conversion alone is timed too: C
+# copies at once do some multiple of its work per second, which is the most that -j C can gain
+# over -j 1 here. Usage:
+#   bench/machine_limit.sh [ROUNDS] [MODEL] [OPTIONS] [C]   (default 5, usual100, none, the cores)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${1:-5}"
@@ -17,7 +19,7 @@ command -v bc >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -q
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target meshferry meshferry_generate >/dev/null
 ensure_model "$model"
-cores="$(nproc)"
+cores="${4:-$(nproc)}"
 megabytes="$(stat -c %s "$data/$model.obj" | awk '{printf "%.1f", $1 / 1e6}')"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -26,7 +28,7 @@ for k in $(seq 1 "$cores"); do
     ln -s "$data/$model.obj" "$work/$k/$model.obj"
     ln -s "$data/$model.mtl" "$work/$k/$model.mtl"
 done
-copies="$work/copies" threads="$work/threads" floor="$work/floor"
+copies="$work/copies" threads="$work/threads" floor="$work/floor" single="$work/single"
 for _ in $(seq 1 "$rounds"); do
     rm -f "$work"/*/"$model".inc "$work"/*/"$model"u.udo "$work"/*/"$model".pov "$work"/*/"$model"t.inc
     # the copies write several GB: each timing starts with nothing left to write back, so that
@@ -41,6 +43,8 @@ for _ in $(seq 1 "$rounds"); do
     echo "$end - $start" | bc -l >>"$copies"
     sync
     fresh_seconds "$model" "$build/meshferry" -j "$cores" $options "$model.obj" >>"$threads"
+    sync
+    fresh_seconds "$model" "$build/meshferry" -j 1 $options "$model.obj" >>"$single"
 done
 # the floor, timed on its own once the copies' outputs are gone
 rm -rf "${work:?}"/[0-9]*
@@ -57,9 +61,12 @@ rm -f "$data/.floor"
 c="$(median <"$copies")"
 t="$(median <"$threads")"
 f="$(median <"$floor")"
-echo "Machine: $cores online cores; $model ($megabytes MB) ${options:-(POV-Ray 3)}; medians of $rounds rounds."
+one="$(median <"$single")"
+echo "Machine: $(nproc) online cores, $cores at work; $model ($megabytes MB) ${options:-(POV-Ray 3)}; medians of $rounds rounds."
 printf "%d one-thread conversions at once: %.3f s, %.0f MB/s together\n" "$cores" "$c" \
     "$(echo "$cores * $megabytes / $c" | bc -l)"
 printf "one conversion with -j %d: %.3f s, %.0f MB/s, %.0f %% of the copies' rate\n" "$cores" "$t" \
     "$(echo "$megabytes / $t" | bc -l)" "$(echo "100 * ($megabytes / $t) / ($cores * $megabytes / $c)" | bc -l)"
 printf "writing one file of the mesh include's size (%.0f MB) with dd: %.3f s\n" "$(echo "$include / 1000000" | bc -l)" "$f"
+printf "one one-thread conversion alone: %.3f s; the %d copies do %.2fx its work per second, -j %d %.2fx\n" \
+    "$one" "$cores" "$(echo "$cores * $one / $c" | bc -l)" "$cores" "$(echo "$one / $t" | bc -l)"
