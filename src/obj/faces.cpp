@@ -1,5 +1,7 @@
 #include "obj/faces.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <limits>
 
@@ -201,6 +203,16 @@ void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int3
 
 void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first)
 {
+    if (first == 0) {
+        // room for the most edges the faces can have, at once: grown step by step, the lists of a
+        // large object would leave their old storage behind as unused memory of the process
+        const auto polygons = static_cast<std::size_t>(
+            std::count(buffers.startsPolygon.begin(), buffers.startsPolygon.end(), std::uint8_t{1}));
+        const std::size_t most = buffers.faces.size() + polygons;
+        buffers.edges.reserve(most);
+        buffers.edgeHigh.reserve(most);
+        buffers.nextEdgeOfLow.reserve(most);
+    }
     // an f statement of corners c0 .. cn-1 became triangles (c0, c1, c2), (c0, c2, c3), ...: its
     // edges c0-c1, c1-c2, c2-c3, ... are the first two corners of its first triangle, then the
     // last two of each

@@ -63,7 +63,9 @@ Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2)
 }
 
 struct WrittenFaces {
-    std::vector<std::uint32_t> faces; // indices into buffers.faces, in stored order
+    bool all = true;                  // every face is written: faces is not kept
+    std::vector<std::uint32_t> faces; // else the indices into buffers.faces, in stored order
+    std::int64_t count = 0;           // faces written
     std::int64_t withNormals = 0;
     std::int64_t withTexCoords = 0;
     // the materials the faces use, in table order: the object's texture_list, indexed by place
@@ -79,6 +81,12 @@ struct Mesh2Pieces {
 };
 using SharedPieces = std::shared_ptr<const Mesh2Pieces>;
 
+// The face written in place i.
+std::size_t WrittenFace(const WrittenFaces& written, std::int64_t i)
+{
+    return written.all ? static_cast<std::size_t>(i) : written.faces[static_cast<std::size_t>(i)];
+}
+
 WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& table,
                          const SmoothNormals& smooth, const std::string& name, bool leftOutNote)
 {
@@ -87,10 +95,15 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
     for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
         const Face& face = buffers.faces[f];
         if (!HasValidVertices(buffers, face)) {
+            // the faces before it were all written: from here on they are listed
+            if (written.all)
+                for (std::size_t e = 0; e < f; ++e) written.faces.push_back(static_cast<std::uint32_t>(e));
+            written.all = false;
             ++leftOut;
             continue;
         }
-        written.faces.push_back(static_cast<std::uint32_t>(f));
+        if (!written.all) written.faces.push_back(static_cast<std::uint32_t>(f));
+        ++written.count;
         written.withNormals += HasAllNormals(face) || HasSmoothNormals(smooth, f);
         written.withTexCoords += HasAllTexCoords(face);
         if (!table.entries.empty())
@@ -155,7 +168,7 @@ void AppendUvList(OrderedText& text, const ObjectBuffers& buffers, const SharedP
     const WrittenFaces& written = p->written;
     if (written.withTexCoords == 0) return; // uv_vectors without uv_indices do not parse
     const std::int64_t own = ObjectTexCoordCount(buffers);
-    const bool padded = written.withTexCoords < static_cast<std::int64_t>(written.faces.size());
+    const bool padded = written.withTexCoords < written.count;
     std::string head;
     AppendListHead(head, "    uv_vectors {\n        ", own + (padded ? 1 : 0));
     AppendText(text, head);
@@ -187,14 +200,14 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                       const SharedPieces& p)
 {
     const WrittenFaces& written = p->written;
-    const auto count = static_cast<std::int64_t>(written.faces.size());
+    const std::int64_t count = written.count;
     std::string head;
     AppendListHead(head, "\n    face_indices {\n        ", count);
     AppendText(text, head);
     AppendRanges(text, count, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
         BatchedText entries(out);
         for (std::int64_t i = begin; i < end; ++i) {
-            const Face& face = buffers.faces[p->written.faces[static_cast<std::size_t>(i)]];
+            const Face& face = buffers.faces[WrittenFace(p->written, i)];
             PutTripleEntry(entries, i, LocalVertex(buffers, face.corners[0].vertex),
                            LocalVertex(buffers, face.corners[1].vertex),
                            LocalVertex(buffers, face.corners[2].vertex));
@@ -220,16 +233,15 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
         AppendRanges(
             text, count,
             [p, &buffers, &smooth, own, firstExtra](std::int64_t begin, std::int64_t end, std::string& out) {
-                const std::vector<std::uint32_t>& faces = p->written.faces;
                 const std::vector<std::uint32_t>& extraFaces = p->extraFaces;
                 // the geometric normals are numbered in written order: count those of earlier faces
-                auto extra = firstExtra + static_cast<std::int64_t>(
-                                              std::lower_bound(extraFaces.begin(), extraFaces.end(),
-                                                               faces[static_cast<std::size_t>(begin)]) -
-                                              extraFaces.begin());
+                auto extra = firstExtra +
+                             static_cast<std::int64_t>(std::lower_bound(extraFaces.begin(), extraFaces.end(),
+                                                                        WrittenFace(p->written, begin)) -
+                                                       extraFaces.begin());
                 BatchedText entries(out);
                 for (std::int64_t i = begin; i < end; ++i) {
-                    const std::size_t f = faces[static_cast<std::size_t>(i)];
+                    const std::size_t f = WrittenFace(p->written, i);
                     const Face& face = buffers.faces[f];
                     if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
                         const std::int32_t* corner = &smooth.cornerNormal[3 * f];
@@ -256,7 +268,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                      [p, &buffers, none](std::int64_t begin, std::int64_t end, std::string& out) {
                          BatchedText entries(out);
                          for (std::int64_t i = begin; i < end; ++i) {
-                             const Face& face = buffers.faces[p->written.faces[static_cast<std::size_t>(i)]];
+                             const Face& face = buffers.faces[WrittenFace(p->written, i)];
                              if (HasAllTexCoords(face)) {
                                  PutTripleEntry(entries, i, LocalTexCoord(buffers, face.corners[0].texture),
                                                 LocalTexCoord(buffers, face.corners[1].texture),
@@ -292,13 +304,14 @@ void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     pieces->keep = keep;
     const WrittenFaces& written = pieces->written;
     std::string head = "\n#declare " + name + " =\n";
-    if (written.faces.empty()) { // POV-Ray refuses a mesh2 without faces
+    if (written.count == 0) { // POV-Ray refuses a mesh2 without faces
         AppendText(text, head + "union {\n}\n\n");
         return;
     }
     if (written.withNormals > 0)
-        for (const std::uint32_t f : written.faces)
-            if (!HasWrittenNormals(buffers, smooth, f)) pieces->extraFaces.push_back(f);
+        for (std::int64_t i = 0; i < written.count; ++i)
+            if (const std::size_t f = WrittenFace(written, i); !HasWrittenNormals(buffers, smooth, f))
+                pieces->extraFaces.push_back(static_cast<std::uint32_t>(f));
     const SharedPieces p = pieces;
     head += "mesh2 {\n";
     const std::int64_t vertexCount = ObjectVertexCount(buffers);

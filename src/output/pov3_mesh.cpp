@@ -118,9 +118,16 @@ void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_
 // triangle, and left out otherwise. One counting pass keeps the writer linear.
 struct MaterialGroups {
     std::vector<std::int64_t> start;
-    std::vector<std::uint32_t> faces;
-    int meshes = 0; // groups that are not empty
+    std::vector<std::uint32_t> faces; // empty when every face is written, in one group
+    bool allFaces = false;            // that one group is the object's faces as stored
+    int meshes = 0;                   // groups that are not empty
 };
+
+// The face that place k of the groups holds.
+std::size_t GroupedFace(const MaterialGroups& groups, std::int64_t k)
+{
+    return groups.allFaces ? static_cast<std::size_t>(k) : groups.faces[static_cast<std::size_t>(k)];
+}
 
 // The materials that the object's faces use, in table order (a file without materials has one
 // slot all the same): the work per object follows its faces, never the size of the whole table.
@@ -184,7 +191,9 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
     constexpr std::uint32_t LeftOut = UINT32_MAX;
     const std::size_t places = used.materials.size();
     const auto ranges = static_cast<std::size_t>(FaceRanges(buffers));
-    std::vector<std::uint32_t> placeOf(buffers.faces.size());
+    // with one material a face's place is known without keeping it: written or left out
+    const bool onePlace = places == 1;
+    std::vector<std::uint32_t> placeOf(onePlace ? 0 : buffers.faces.size());
     // per range and place: faces, and whether one of them is a proper triangle
     std::vector<std::int64_t> counts(ranges * places, 0);
     std::vector<char> proper(ranges * places, 0);
@@ -195,12 +204,12 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
         for (std::size_t f = r * FacesPerRange; f < end; ++f) {
             const Face& face = buffers.faces[f];
             if (!HasValidVertices(buffers, face)) {
-                placeOf[f] = LeftOut;
+                if (!onePlace) placeOf[f] = LeftOut;
                 ++leftOut[r];
                 continue;
             }
-            const std::size_t m = PlaceOfFace(used, face);
-            placeOf[f] = static_cast<std::uint32_t>(m);
+            const std::size_t m = onePlace ? 0 : PlaceOfFace(used, face);
+            if (!onePlace) placeOf[f] = static_cast<std::uint32_t>(m);
             ++counts[r * places + m];
             if (proper[r * places + m]) continue;
             // the coordinates that POV-Ray reads back from the text we write
@@ -227,6 +236,10 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
         groups.meshes += groups.start[m + 1] > 0;
         groups.start[m + 1] += groups.start[m];
     }
+    if (onePlace && allLeftOut == 0) {
+        groups.allFaces = true;
+        return groups;
+    }
     // where each range's faces of each place go: after those of the earlier ranges
     std::vector<std::int64_t>& fill = counts;
     for (std::size_t m = 0; m < places; ++m) {
@@ -242,8 +255,14 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
         const auto r = static_cast<std::size_t>(range);
         const std::size_t end = std::min(buffers.faces.size(), (r + 1) * FacesPerRange);
         for (std::size_t f = r * FacesPerRange; f < end; ++f) {
-            const std::uint32_t m = placeOf[f];
-            if (m == LeftOut || !hasProper[m]) continue;
+            std::uint32_t m = 0;
+            if (onePlace) {
+                if (!HasValidVertices(buffers, buffers.faces[f])) continue;
+            } else {
+                m = placeOf[f];
+                if (m == LeftOut) continue;
+            }
+            if (!hasProper[m]) continue;
             groups.faces[static_cast<std::size_t>(fill[r * places + m]++)] = static_cast<std::uint32_t>(f);
         }
     });
@@ -300,8 +319,8 @@ void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
                          RecordTextCache& cache = ThreadTextCache();
                          BatchedText batch(lines);
                          for (std::int64_t k = first + begin; k < first + end; ++k)
-                             AppendTriangle(batch, buffers, pieces->groups.faces[static_cast<std::size_t>(k)],
-                                            smooth, inUnion, cache, pieces->generation);
+                             AppendTriangle(batch, buffers, GroupedFace(pieces->groups, k), smooth, inUnion,
+                                            cache, pieces->generation);
                          FlushBatch(batch);
                      });
         std::string tail = inUnion ? "\n        texture { " : "\n    texture { ";

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "material/materials.h"
 #include "obj/faces.h"
@@ -304,6 +306,42 @@ TEST(WriteMesh2Object, WithoutNormalsOrUvsNeitherListNorIndices)
                       "< 1.00000,  1.00000,  0.00000>,\n        < 0.00000,  1.00000,  0.00000>\n    }\n\n"
                       "\n    texture_list {\n        1,\n        texture { m0_texture }\n    }\n"
                       "\n    face_indices {\n        1,\n        <0, 1, 2>, 0\n    }\n    uv_mapping\n}\n\n");
+}
+
+// A face left out (a corner names no vertex) is simply not there in either dialect: wherever it
+// lies among the faces, and whatever the materials, the text is that of the object without it.
+TEST(WriteObjects, FacesLeftOutAnywhereLeaveTheTextOfTheObjectWithoutThem)
+{
+    const char* const faces[] = {"1/1/1 2/1/1 3/1/1", "3 2 1", "1/1 3/1 4/1", "2//1 3//1 4//1", "4 1 2"};
+    const int count = static_cast<int>(std::size(faces));
+    struct Case {
+        int materials;
+        std::vector<int> leftOutBefore; // a bad face goes before each of these faces (count: at the end)
+    };
+    const Case cases[] = {{1, {0}}, {1, {2}}, {1, {count}}, {1, {0, 1, 2, 3, 4, count}},
+                          {2, {0}}, {2, {3}}, {2, {count}}, {2, {1, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.materials << " materials, " << c.leftOutBefore.size()
+                                        << " faces left out, the first before face " << c.leftOutBefore[0]);
+        const auto build = [&](bool withBad) {
+            Model model = Square(c.materials);
+            Add(model, "vn", "0 0 1");
+            Add(model, "vt", "0.5 0.5");
+            testing::internal::CaptureStderr();
+            for (int f = 0; f <= count; ++f) {
+                for (const int before : c.leftOutBefore)
+                    if (withBad && before == f) Add(model, "f", "1 2 9", f % c.materials);
+                if (f < count) Add(model, "f", faces[f], f % c.materials);
+            }
+            testing::internal::GetCapturedStderr();
+            return model;
+        };
+        const Model with = build(true);
+        const Model without = build(false);
+        EXPECT_EQ(Pov3(with).text, Pov3(without).text);
+        EXPECT_EQ(Mesh2(with).text, Mesh2(without).text);
+        EXPECT_NE(Mesh2(with).err, Mesh2(without).err); // the note on the faces left out
+    }
 }
 
 TEST(WriteMesh2Object, NoFaceToWriteIsAnEmptyUnion)
