@@ -70,7 +70,7 @@ struct ObjectJob {
 void SwapObjectParts(ObjectBuffers& a, ObjectBuffers& b)
 {
     a.faces.swap(b.faces);
-    a.edges.swap(b.edges);
+    std::swap(a.edgeCount, b.edgeCount);
     a.flatFaces.swap(b.flatFaces);
     a.startsPolygon.swap(b.startsPolygon);
     std::swap(a.normalFaceCount, b.normalFaceCount);
@@ -165,7 +165,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
                 RecordFaceEdges(job->buffers, 0);
                 // room for the usual text at once: growing it copies it and touches new memory
                 out.text.reserve(static_cast<std::size_t>(ObjectVertexCount(job->buffers)) * 34 +
-                                 job->buffers.edges.size() * 14 + 256);
+                                 static_cast<std::size_t>(job->buffers.edgeCount) * 14 + 256);
                 MakeTextHere(out, [&](OrderedText& text) {
                     AppendUdoVertices(text, name, job->buffers, nullptr);
                     AppendUdoEdges(text, name, job->buffers);

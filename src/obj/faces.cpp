@@ -209,7 +209,6 @@ void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first)
         const auto polygons = static_cast<std::size_t>(
             std::count(buffers.startsPolygon.begin(), buffers.startsPolygon.end(), std::uint8_t{1}));
         const std::size_t most = buffers.faces.size() + polygons;
-        buffers.edges.reserve(most);
         buffers.edgeHigh.reserve(most);
         buffers.nextEdgeOfLow.reserve(most);
     }
@@ -247,20 +246,66 @@ void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
             if (buffers.edgeHigh[static_cast<std::size_t>(e)] == hi) return;
         if (length + 1 < HubChainLength) {
             ++length;
-            buffers.edges.push_back(Edge{a, b});
             buffers.edgeHigh.push_back(hi);
             buffers.nextEdgeOfLow.push_back(head);
-            head = static_cast<std::int32_t>(buffers.edges.size() - 1);
+            head = static_cast<std::int32_t>(buffers.edgeHigh.size() - 1);
+            ++buffers.edgeCount;
             return;
         }
         for (std::int32_t e = head; e >= 0; e = buffers.nextEdgeOfLow[static_cast<std::size_t>(e)])
             InsertEdgeKey(buffers.edgeKeys, key(lo, buffers.edgeHigh[static_cast<std::size_t>(e)]));
         length = HubMark;
     }
-    if (!InsertEdgeKey(buffers.edgeKeys, key(lo, hi))) return;
-    buffers.edges.push_back(Edge{a, b});
-    buffers.edgeHigh.push_back(hi); // kept in step with edges, though no chain reaches it
-    buffers.nextEdgeOfLow.push_back(-1);
+    if (InsertEdgeKey(buffers.edgeKeys, key(lo, hi))) ++buffers.edgeCount;
+}
+
+namespace {
+// True when the edge between the global vertex indices a and b is met for the first time in the
+// walk (it is then marked as listed); false for an edge listed already or one never recorded.
+bool FirstMeeting(const ObjectBuffers& buffers, EdgeWalk& walk, std::int32_t a, std::int32_t b)
+{
+    const std::int32_t i = LocalVertex(buffers, a);
+    const std::int32_t j = LocalVertex(buffers, b);
+    if (i == j || i < 0 || j < 0) return false;
+    const std::int32_t lo = i < j ? i : j;
+    const std::int32_t hi = i < j ? j : i;
+    if (static_cast<std::size_t>(lo) >= buffers.chainLength.size()) return false; // none recorded
+    if (buffers.chainLength[static_cast<std::size_t>(lo)] == HubMark)
+        return InsertEdgeKey(walk.listedHubEdges,
+                             static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint64_t>(hi));
+    for (std::int32_t e = buffers.firstEdgeOfLow[static_cast<std::size_t>(lo)]; e >= 0;
+         e = buffers.nextEdgeOfLow[static_cast<std::size_t>(e)]) {
+        if (buffers.edgeHigh[static_cast<std::size_t>(e)] != hi) continue;
+        std::uint64_t& word = walk.listed[static_cast<std::size_t>(e) / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (static_cast<std::size_t>(e) % 64);
+        if ((word & bit) != 0) return false;
+        word |= bit;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+std::size_t NextEdges(const ObjectBuffers& buffers, EdgeWalk& walk, Edge* out, std::size_t room)
+{
+    if (walk.listed.empty()) walk.listed.assign(buffers.edgeHigh.size() / 64 + 1, 0);
+    std::size_t count = 0;
+    // the edges in the order RecordFaceEdges met them
+    while (count < room && walk.face < buffers.faces.size()) {
+        const Face& face = buffers.faces[walk.face];
+        if (!walk.secondOfFace) {
+            walk.secondOfFace = true;
+            if (buffers.startsPolygon[walk.face] &&
+                FirstMeeting(buffers, walk, face.corners[0].vertex, face.corners[1].vertex))
+                out[count++] = Edge{face.corners[0].vertex, face.corners[1].vertex};
+            continue;
+        }
+        if (FirstMeeting(buffers, walk, face.corners[1].vertex, face.corners[2].vertex))
+            out[count++] = Edge{face.corners[1].vertex, face.corners[2].vertex};
+        walk.secondOfFace = false;
+        ++walk.face;
+    }
+    return count;
 }
 
 bool HasAllNormals(const Face& face)

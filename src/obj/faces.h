@@ -44,6 +44,17 @@ void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int3
 void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first);
 // Records the edge between the global vertex indices a and b, at most once per object.
 void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b);
+// The recorded edges listed in the order the faces first met them, each as that face named it:
+// the faces' edges are passed again, and the first meeting of each is kept.
+struct EdgeWalk {
+    std::size_t face = 0;              // the face whose edges come next
+    bool secondOfFace = false;         // its first edge is done
+    std::vector<std::uint64_t> listed; // a bit per chain entry: its edge is listed
+    EdgeKeySet listedHubEdges;         // the edges of hub vertices listed
+};
+// Puts the next edges (up to room of them) at out and returns how many; 0 once all are listed.
+// The buffers may not change while a walk goes on.
+std::size_t NextEdges(const ObjectBuffers& buffers, EdgeWalk& walk, Edge* out, std::size_t room);
 // True when all three corners carry a normal index.
 bool HasAllNormals(const Face& face);
 // True when all three corners carry a texture index.

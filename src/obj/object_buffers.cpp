@@ -62,7 +62,7 @@ void ResetForNextObject(ObjectBuffers& buffers)
     buffers.edgeHigh.clear();
     ClearEdgeKeys(buffers.edgeKeys);
     buffers.faces.clear();
-    buffers.edges.clear();
+    buffers.edgeCount = 0;
     buffers.flatFaces.clear();
     buffers.startsPolygon.clear();
     buffers.normalFaceCount = 0;

@@ -179,7 +179,7 @@ struct ObjectBuffers {
     std::int64_t texBase = 0;
     // the current object
     std::vector<Face> faces;
-    std::vector<Edge> edges;
+    std::int64_t edgeCount = 0;              // edges recorded (EdgeWalk lists them)
     std::vector<std::uint8_t> flatFaces;     // with -sm: per face, 1 when read while smoothing was off
     std::vector<std::uint8_t> startsPolygon; // per face: 1 for the first triangle of its f statement
     std::int64_t normalFaceCount = 0;
@@ -188,11 +188,12 @@ struct ObjectBuffers {
     BorrowedRecords borrowedNormals;
     BorrowedRecords borrowedTexCoords;
     // edges recorded once: every edge hangs in the chain of its lower object-local end, until that
-    // vertex has HubChainLength of them and becomes a hub, whose edges go to edgeKeys instead
-    std::vector<std::int32_t> firstEdgeOfLow; // per object-local vertex: an edge index, or -1
+    // vertex has HubChainLength of them and becomes a hub, whose edges go to edgeKeys instead. Only
+    // the set is kept: the faces give the edges' order again when they are listed.
+    std::vector<std::int32_t> firstEdgeOfLow; // per object-local vertex: a chain entry, or -1
     std::vector<std::uint8_t> chainLength;    // per object-local vertex: its chain's length, or HubMark
-    std::vector<std::int32_t> nextEdgeOfLow;  // per edge: the next edge of the same lower end, or -1
-    std::vector<std::int32_t> edgeHigh;       // per edge: its higher object-local end
+    std::vector<std::int32_t> nextEdgeOfLow;  // per chain entry: the next of the same lower end, or -1
+    std::vector<std::int32_t> edgeHigh;       // per chain entry: the edge's higher object-local end
     EdgeKeySet edgeKeys;
     std::vector<Corner> cornerScratch; // one face statement's corners, reused
     FaceRunsSummary runs;

@@ -46,23 +46,26 @@ void AppendEdgeHead(std::string& out, const std::string& name, const ObjectBuffe
     out += "\n[";
     out += name;
     out += ":Edges]\n";
-    AppendInt(out, static_cast<std::int64_t>(buffers.edges.size()));
+    AppendInt(out, buffers.edgeCount);
     out += '\n';
 }
 
-void AppendEdgeLines(std::string& out, const ObjectBuffers& buffers, std::int64_t begin, std::int64_t end)
+// Appends the lines of up to ItemsPerPiece more edges of the walk; false once there are none.
+bool AppendEdgeLines(std::string& out, const ObjectBuffers& buffers, EdgeWalk& walk)
 {
+    Edge edges[ItemsPerPiece];
+    const std::size_t count = NextEdges(buffers, walk, edges, ItemsPerPiece);
     BatchedText lines(out);
-    for (std::int64_t k = begin; k < end; ++k) {
-        const Edge& edge = buffers.edges[static_cast<std::size_t>(k)];
+    for (std::size_t k = 0; k < count; ++k) {
         char* at = NextInBatch(lines);
-        at = std::to_chars(at, at + 12, LocalVertex(buffers, edge.first)).ptr;
+        at = std::to_chars(at, at + 12, LocalVertex(buffers, edges[k].first)).ptr;
         *at++ = ' ';
-        at = std::to_chars(at, at + 12, LocalVertex(buffers, edge.second)).ptr;
+        at = std::to_chars(at, at + 12, LocalVertex(buffers, edges[k].second)).ptr;
         *at++ = '\n';
         lines.at = at;
     }
     FlushBatch(lines);
+    return count > 0;
 }
 } // namespace
 
@@ -72,23 +75,23 @@ void AppendUdoEdgesToFind(OrderedText& text, const std::string& name, ObjectBuff
     AppendTask(text, [keep, name, &buffers](PieceText& out) {
         RecordFaceEdges(buffers, 0);
         AppendEdgeHead(out.text, name, buffers);
-        const auto count = static_cast<std::int64_t>(buffers.edges.size());
         // the list goes to the file as it is made once it may (with one thread, at once)
-        for (std::int64_t begin = 0; begin < count; begin += ItemsPerPiece) {
-            AppendEdgeLines(out.text, buffers, begin,
-                            begin + ItemsPerPiece < count ? begin + ItemsPerPiece : count);
+        EdgeWalk walk;
+        while (AppendEdgeLines(out.text, buffers, walk))
             if (out.text.size() >= FlushThreshold) Spill(out);
-        }
     });
 }
 
 void AppendUdoEdges(OrderedText& text, const std::string& name, const ObjectBuffers& buffers)
 {
-    std::string head;
-    AppendEdgeHead(head, name, buffers);
-    AppendText(text, head);
-    AppendRanges(text, static_cast<std::int64_t>(buffers.edges.size()),
-                 [&buffers](std::int64_t begin, std::int64_t end, std::string& out) {
-                     AppendEdgeLines(out, buffers, begin, end);
-                 });
+    // the edges come in the order of the faces that met them, so one walk lists them all
+    std::string lines;
+    AppendEdgeHead(lines, name, buffers);
+    EdgeWalk walk;
+    while (AppendEdgeLines(lines, buffers, walk)) {
+        if (lines.size() < FlushThreshold) continue;
+        AppendText(text, lines);
+        lines.clear();
+    }
+    AppendText(text, lines);
 }

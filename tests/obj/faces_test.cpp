@@ -18,7 +18,11 @@ ObjectBuffers WithRecords(int vertices, int normals, int texCoords)
 std::vector<std::pair<int, int>> EdgesOf(const ObjectBuffers& buffers)
 {
     std::vector<std::pair<int, int>> edges;
-    for (const Edge& e : buffers.edges) edges.emplace_back(e.first, e.second);
+    EdgeWalk walk;
+    Edge listed[7]; // a few at a time: a walk goes on from where it stopped
+    while (const std::size_t count = NextEdges(buffers, walk, listed, std::size(listed)))
+        for (std::size_t k = 0; k < count; ++k) edges.emplace_back(listed[k].first, listed[k].second);
+    EXPECT_EQ(static_cast<std::int64_t>(edges.size()), buffers.edgeCount);
     return edges;
 }
 } // namespace
@@ -116,7 +120,7 @@ TEST(ParseFaceStatement, FewerThanThreeCornersRecordNothing)
         ObjectBuffers buffers = WithRecords(3, 0, 0);
         ParseFaceStatement(rest, buffers, 0);
         EXPECT_TRUE(buffers.faces.empty()) << rest;
-        EXPECT_TRUE(buffers.edges.empty()) << rest;
+        EXPECT_TRUE(EdgesOf(buffers).empty()) << rest;
     }
 }
 
@@ -127,7 +131,7 @@ TEST(ParseFaceStatement, TakesAFaceOfAnyLength)
     for (int i = 1; i <= 1000; ++i) rest += std::to_string(i) + " ";
     ParseFaceStatement(rest, buffers, 0);
     EXPECT_EQ(buffers.faces.size(), 998U);
-    EXPECT_EQ(buffers.edges.size(), 999U);
+    EXPECT_EQ(EdgesOf(buffers).size(), 999U);
 }
 
 TEST(RecordEdge, OncePerObjectInEitherDirection)
@@ -148,14 +152,20 @@ TEST(RecordEdge, ManyNeighboursOfOneVertex)
     for (const int neighbours : {8, 31, 32, 33, 300}) {
         SCOPED_TRACE(neighbours);
         ObjectBuffers buffers = WithRecords(neighbours + 2, 0, 0);
-        for (int k = 2; k <= neighbours + 1; ++k) RecordEdge(buffers, 1, k);
-        for (int k = neighbours + 1; k >= 2; --k) RecordEdge(buffers, k, 1);
-        for (int k = 2; k <= neighbours + 1; ++k) RecordEdge(buffers, 1, k);
-        ASSERT_EQ(buffers.edges.size(), static_cast<std::size_t>(neighbours));
-        for (int k = 0; k < neighbours; ++k)
-            EXPECT_EQ(buffers.edges[static_cast<std::size_t>(k)].second, k + 2);
+        // "1 k k" has the edge 1-k (and k-k, which is none); "k 1 1" the same edge the other way
+        const auto face = [&buffers](int first, int second) {
+            ParseFaceStatement(std::to_string(first) + " " + std::to_string(second) + " " +
+                                   std::to_string(second),
+                               buffers, 0);
+        };
+        for (int k = 2; k <= neighbours + 1; ++k) face(1, k);
+        for (int k = neighbours + 1; k >= 2; --k) face(k, 1);
+        for (int k = 2; k <= neighbours + 1; ++k) face(1, k);
+        const std::vector<std::pair<int, int>> edges = EdgesOf(buffers);
+        ASSERT_EQ(edges.size(), static_cast<std::size_t>(neighbours));
+        for (int k = 0; k < neighbours; ++k) EXPECT_EQ(edges[static_cast<std::size_t>(k)].second, k + 2);
         ResetForNextObject(buffers); // the next object starts with no chain and no hub
-        EXPECT_TRUE(buffers.edges.empty());
+        EXPECT_TRUE(EdgesOf(buffers).empty());
     }
 }
 
@@ -172,7 +182,7 @@ TEST(RecordEdge, CornersNamingNoRecordHaveNoEdgeAndNoMessage)
         testing::internal::CaptureStderr();
         ParseFaceStatement(c.rest, buffers, 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // the writers report the face as left out
-        EXPECT_EQ(buffers.edges.size(), c.edges);
+        EXPECT_EQ(EdgesOf(buffers).size(), c.edges);
         EXPECT_EQ(buffers.faces.size(), 1U); // the triangle is stored all the same
     }
 }

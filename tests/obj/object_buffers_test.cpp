@@ -76,12 +76,15 @@ TEST(ResetForNextObject, EmptiesObjectAndKeepsFile)
     ParseFaceStatement("1 2 3 4", buffers, 0);
     ResetForNextObject(buffers);
     EXPECT_TRUE(buffers.faces.empty());
-    EXPECT_TRUE(buffers.edges.empty());
+    EXPECT_EQ(buffers.edgeCount, 0);
     EXPECT_EQ(buffers.normalFaceCount, 0);
     EXPECT_EQ(RecordCount(buffers.vertices), 4);
     for (int i = 0; i < 4; ++i) AddVertex(buffers, "1 1 1", bounds);
     ParseFaceStatement("5 6 7", buffers, 0); // neighbour lists start empty again
-    ASSERT_EQ(buffers.edges.size(), 2U);
-    EXPECT_EQ(buffers.edges[0].first, 5);
-    EXPECT_EQ(buffers.edges[1].second, 7);
+    ASSERT_EQ(buffers.edgeCount, 2);
+    EdgeWalk walk;
+    Edge edges[3];
+    ASSERT_EQ(NextEdges(buffers, walk, edges, 3), 2U);
+    EXPECT_EQ(edges[0].first, 5);
+    EXPECT_EQ(edges[1].second, 7);
 }
