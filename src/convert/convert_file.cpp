@@ -69,7 +69,7 @@ struct ObjectJob {
 // Swaps what belongs to one object alone between a and b.
 void SwapObjectParts(ObjectBuffers& a, ObjectBuffers& b)
 {
-    a.faces.swap(b.faces);
+    std::swap(a.faces, b.faces);
     std::swap(a.edgeCount, b.edgeCount);
     a.flatFaces.swap(b.flatFaces);
     a.startsPolygon.swap(b.startsPolygon);
@@ -109,7 +109,8 @@ std::shared_ptr<ObjectJob> TakeObject(ObjectBuffers& buffers, const std::shared_
     }
     if (recycled) SwapObjectParts(buffers, *recycled);
     // objects of a file tend to be alike: room for as many faces as this one had, unused until used
-    if (buffers.faces.capacity() < taken.faces.size()) buffers.faces.reserve(taken.faces.size());
+    if (FaceCount(taken.faces) < CompactFacesFrom && buffers.faces.plain.capacity() < FaceCount(taken.faces))
+        buffers.faces.plain.reserve(FaceCount(taken.faces));
     if (buffers.startsPolygon.capacity() < taken.startsPolygon.size())
         buffers.startsPolygon.reserve(taken.startsPolygon.size());
     job->spare = spare;
@@ -178,7 +179,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
         *state.includeText,
         [job, name, table, options](PieceText& out) {
             if (options.smooth) ComputeSmoothNormals(job->buffers, options.smoothAngle, job->smooth);
-            out.text.reserve(job->buffers.faces.size() * (options.megapov ? 96 : 224) +
+            out.text.reserve(FaceCount(job->buffers.faces) * (options.megapov ? 96 : 224) +
                              static_cast<std::size_t>(ObjectVertexCount(job->buffers)) * 64 + 1024);
             MakeTextHere(out, [&](OrderedText& text) {
                 if (options.megapov) {
@@ -203,7 +204,7 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
 {
     const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, state.spareBuffers);
     if (HasWorkers(state.pool->workers) && place == ObjectPlace::Amid &&
-        job->buffers.faces.size() <= WholeObjectFaces) {
+        FaceCount(job->buffers.faces) <= WholeObjectFaces) {
         std::shared_ptr<const MaterialTable> table = TableCopy(state);
         if (table) {
             WriteWholeObject(state, name, job, std::move(table));
@@ -295,7 +296,7 @@ void FinishObject(ConversionState& state)
 {
     if (!state.options.quiet) std::fputs("\nCurrent object finished...\n", stderr);
     const std::string& name = SettleObjectName(state.groups);
-    const bool hadFaces = !state.buffers.faces.empty();
+    const bool hadFaces = FaceCount(state.buffers.faces) > 0;
     WriteObject(state, name);
     AdvanceGroupSlot(state.groups, hadFaces);
     ResetForNextObject(state.buffers);
@@ -344,12 +345,11 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
         AppendRecords(buffers.normals, block.normals.data() + run.first, run.count);
         break;
     default: {
-        const std::size_t from = buffers.faces.size();
-        buffers.faces.insert(buffers.faces.end(),
-                             block.faces.begin() + static_cast<std::ptrdiff_t>(run.first),
-                             block.faces.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
-        for (std::size_t f = from; f < buffers.faces.size(); ++f)
-            buffers.faces[f].material = state.currentMaterial;
+        for (std::size_t f = run.first; f < run.first + run.count; ++f) {
+            Face face = block.faces[f];
+            face.material = state.currentMaterial;
+            AppendFace(buffers.faces, face);
+        }
         buffers.startsPolygon.insert(
             buffers.startsPolygon.end(), block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first),
             block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
@@ -361,7 +361,7 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
                 buffers.runs.highestVertex = run.highestVertex;
             buffers.runs.zeroVertex = buffers.runs.zeroVertex || run.zeroVertex;
         }
-        if (state.options.smooth) buffers.flatFaces.resize(buffers.faces.size(), state.smoothingOff);
+        if (state.options.smooth) buffers.flatFaces.resize(FaceCount(buffers.faces), state.smoothingOff);
         state.inFaces = true;
         break;
     }
@@ -466,7 +466,7 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
                                state.currentMaterial);
             }
             if (state.options.smooth)
-                state.buffers.flatFaces.resize(state.buffers.faces.size(), state.smoothingOff);
+                state.buffers.flatFaces.resize(FaceCount(state.buffers.faces), state.smoothingOff);
             state.inFaces = true;
             break;
         case StatementKind::Smoothing: {

@@ -8,6 +8,26 @@
 #include "obj/text_scan.h"
 
 namespace {
+// The fan of triangles (c0, c1, c2), (c0, c2, c3), ... of count >= 3 corners, each handed to add.
+template <typename Add>
+void MakeFan(const Corner* corners, std::size_t count, std::int32_t material,
+             std::vector<std::uint8_t>& startsPolygon, std::int64_t& normalFaces, std::int64_t& texFaces,
+             const Add& add)
+{
+    startsPolygon.push_back(1);
+    startsPolygon.insert(startsPolygon.end(), count - 3, 0);
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        Face face;
+        face.material = material;
+        face.corners[0] = corners[0];
+        face.corners[1] = corners[k];
+        face.corners[2] = corners[k + 1];
+        normalFaces += HasAllNormals(face);
+        texFaces += HasAllTexCoords(face);
+        add(face);
+    }
+}
+
 // The usual token, "v", "v/vt", "v//vn" or "v/vt/vn" of positive numbers of at most nine digits,
 // read in one pass; false (parsed untouched) for any other, which the general reading takes.
 bool ParsePlainCornerAt(const char*& at, const char* const end, CornerToken& parsed)
@@ -154,24 +174,15 @@ void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count
     if (count < 3) return;
     buffers.runs.onlyRuns = false; // its corners are checked one by one when the object is written
     for (std::size_t k = 0; k < count; ++k) BorrowCorner(corners[k], buffers);
-    AppendFan(corners, count, currentMaterial, buffers.faces, buffers.startsPolygon, buffers.normalFaceCount,
-              buffers.texFaceCount);
+    MakeFan(corners, count, currentMaterial, buffers.startsPolygon, buffers.normalFaceCount,
+            buffers.texFaceCount, [&buffers](const Face& face) { AppendFace(buffers.faces, face); });
 }
 
 void AppendFan(const Corner* corners, std::size_t count, std::int32_t material, std::vector<Face>& faces,
                std::vector<std::uint8_t>& startsPolygon, std::int64_t& normalFaces, std::int64_t& texFaces)
 {
-    startsPolygon.push_back(1);
-    startsPolygon.insert(startsPolygon.end(), count - 3, 0);
-    for (std::size_t k = 1; k + 1 < count; ++k) {
-        Face& face = faces.emplace_back();
-        face.material = material;
-        face.corners[0] = corners[0];
-        face.corners[1] = corners[k];
-        face.corners[2] = corners[k + 1];
-        normalFaces += HasAllNormals(face);
-        texFaces += HasAllTexCoords(face);
-    }
+    MakeFan(corners, count, material, startsPolygon, normalFaces, texFaces,
+            [&faces](const Face& face) { faces.push_back(face); });
 }
 
 bool WrittenCorner(const CornerToken& token, Corner& corner)
@@ -196,7 +207,7 @@ void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int3
 {
     std::vector<CornerToken> tokens;
     ScanFaceCorners(rest, tokens);
-    const std::size_t first = buffers.faces.size();
+    const std::size_t first = FaceCount(buffers.faces);
     AddFaceCorners(buffers, tokens.data(), tokens.size(), currentMaterial);
     RecordFaceEdges(buffers, first);
 }
@@ -208,15 +219,15 @@ void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first)
         // large object would leave their old storage behind as unused memory of the process
         const auto polygons = static_cast<std::size_t>(
             std::count(buffers.startsPolygon.begin(), buffers.startsPolygon.end(), std::uint8_t{1}));
-        const std::size_t most = buffers.faces.size() + polygons;
+        const std::size_t most = FaceCount(buffers.faces) + polygons;
         buffers.edgeHigh.reserve(most);
         buffers.nextEdgeOfLow.reserve(most);
     }
     // an f statement of corners c0 .. cn-1 became triangles (c0, c1, c2), (c0, c2, c3), ...: its
     // edges c0-c1, c1-c2, c2-c3, ... are the first two corners of its first triangle, then the
     // last two of each
-    for (std::size_t f = first; f < buffers.faces.size(); ++f) {
-        const Face& face = buffers.faces[f];
+    for (std::size_t f = first; f < FaceCount(buffers.faces); ++f) {
+        const Face& face = FaceAt(buffers.faces, f);
         if (buffers.startsPolygon[f]) RecordEdge(buffers, face.corners[0].vertex, face.corners[1].vertex);
         RecordEdge(buffers, face.corners[1].vertex, face.corners[2].vertex);
     }
@@ -291,8 +302,8 @@ std::size_t NextEdges(const ObjectBuffers& buffers, EdgeWalk& walk, Edge* out, s
     if (walk.listed.empty()) walk.listed.assign(buffers.edgeHigh.size() / 64 + 1, 0);
     std::size_t count = 0;
     // the edges in the order RecordFaceEdges met them
-    while (count < room && walk.face < buffers.faces.size()) {
-        const Face& face = buffers.faces[walk.face];
+    while (count < room && walk.face < FaceCount(buffers.faces)) {
+        const Face& face = FaceAt(buffers.faces, walk.face);
         if (!walk.secondOfFace) {
             walk.secondOfFace = true;
             if (buffers.startsPolygon[walk.face] &&

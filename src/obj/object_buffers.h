@@ -131,6 +131,52 @@ struct Face {
     Corner corners[3];
 };
 
+// An object's faces. A small object's are kept as they are; once an object has CompactFacesFrom
+// faces, they are kept in blocks of FaceBlockSize faces, each face written as how it differs from
+// the face before it (nearby faces name nearby records): some 5 to 20 bytes for the 40 of a Face.
+// The faces after the last full block stay as they are until the block is full.
+constexpr std::size_t FaceBlockBits = 8;
+constexpr std::size_t FaceBlockSize = std::size_t{1} << FaceBlockBits;
+constexpr std::size_t CompactFacesFrom = std::size_t{1} << 17; // a multiple of FaceBlockSize
+struct FaceList {
+    std::vector<Face> plain;              // the faces after the compact blocks
+    std::vector<std::uint8_t> bytes;      // the compact blocks, one after another
+    std::vector<std::uint64_t> blockEnds; // where each compact block's bytes end
+    std::size_t count = 0;
+    // which faces these are, for the blocks that threads keep decoded: new for every object (0
+    // until its first face), so that a block kept for one object is never taken for another's
+    std::uint64_t identity = 0;
+};
+// A block of faces decoded, kept by each thread for the next face it reads.
+struct DecodedFaces {
+    std::uint64_t identity = 0;
+    std::size_t block = 0;
+    Face faces[FaceBlockSize];
+};
+inline DecodedFaces& ThreadDecodedFaces()
+{
+    thread_local DecodedFaces decoded;
+    return decoded;
+}
+void DecodeFaceBlock(const FaceList& faces, std::size_t block, DecodedFaces& into);
+inline std::size_t FaceCount(const FaceList& faces)
+{
+    return faces.count;
+}
+// Face f (below the count). Reading the faces in order decodes each block once per thread.
+inline Face FaceAt(const FaceList& faces, std::size_t f)
+{
+    const std::size_t compact = faces.blockEnds.size() << FaceBlockBits;
+    if (f >= compact) return faces.plain[f - compact];
+    DecodedFaces& decoded = ThreadDecodedFaces();
+    const std::size_t block = f >> FaceBlockBits;
+    if (decoded.identity != faces.identity || decoded.block != block) DecodeFaceBlock(faces, block, decoded);
+    return decoded.faces[f & (FaceBlockSize - 1)];
+}
+void AppendFace(FaceList& faces, const Face& face);
+// Empties the list, its storage kept.
+void ClearFaces(FaceList& faces);
+
 struct Edge {
     std::int32_t first = 0; // global vertex indices, in the order the face met them
     std::int32_t second = 0;
@@ -178,7 +224,7 @@ struct ObjectBuffers {
     std::int64_t normalBase = 0;
     std::int64_t texBase = 0;
     // the current object
-    std::vector<Face> faces;
+    FaceList faces;
     std::int64_t edgeCount = 0;              // edges recorded (EdgeWalk lists them)
     std::vector<std::uint8_t> flatFaces;     // with -sm: per face, 1 when read while smoothing was off
     std::vector<std::uint8_t> startsPolygon; // per face: 1 for the first triangle of its f statement

@@ -126,7 +126,7 @@ struct Incidence {
 
 void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, SmoothNormals& smooth)
 {
-    const std::size_t faceCount = buffers.faces.size();
+    const std::size_t faceCount = FaceCount(buffers.faces);
     smooth.normals.clear();
     smooth.cornerNormal.clear();
     const double maxAngle = maxAngleDegrees * 3.14159265358979323846 / 180.0;
@@ -138,7 +138,7 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
     std::vector<char> needs(faceCount, 0);
     bool anyNeeds = false;
     for (std::size_t f = 0; f < faceCount; ++f) {
-        const Face& face = buffers.faces[f];
+        const Face& face = FaceAt(buffers.faces, f);
         bool valid = true;
         for (const Corner& c : face.corners) valid = valid && LocalVertex(buffers, c.vertex) >= 0;
         if (!valid) continue;
@@ -156,7 +156,7 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
     std::vector<std::uint32_t> start(static_cast<std::size_t>(positions.count) + 1, 0);
     const auto positionOf = [&](std::size_t f, int k) {
         return static_cast<std::size_t>(positions.idOfVertex[static_cast<std::size_t>(
-            LocalVertex(buffers, buffers.faces[f].corners[k].vertex))]);
+            LocalVertex(buffers, FaceAt(buffers.faces, f).corners[k].vertex))]);
     };
     for (std::size_t f = 0; f < faceCount; ++f)
         if (geometry[f].contributes)

@@ -92,8 +92,8 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
 {
     WrittenFaces written;
     std::int64_t leftOut = 0;
-    for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
-        const Face& face = buffers.faces[f];
+    for (std::size_t f = 0; f < FaceCount(buffers.faces); ++f) {
+        const Face& face = FaceAt(buffers.faces, f);
         if (!HasValidVertices(buffers, face)) {
             // the faces before it were all written: from here on they are listed
             if (written.all)
@@ -118,7 +118,7 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
 // True when face f is written with normals of its own or smooth ones.
 bool HasWrittenNormals(const ObjectBuffers& buffers, const SmoothNormals& smooth, std::size_t f)
 {
-    return HasAllNormals(buffers.faces[f]) || HasSmoothNormals(smooth, f);
+    return HasAllNormals(FaceAt(buffers.faces, f)) || HasSmoothNormals(smooth, f);
 }
 
 // The list holds the object's own normals, then the smooth ones computed for it, then one
@@ -151,7 +151,7 @@ void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const Smo
                  [p, &buffers, own, computed](std::int64_t begin, std::int64_t end, std::string& out) {
                      BatchedText entries(out);
                      for (std::int64_t k = begin; k < end; ++k) {
-                         const Face& face = buffers.faces[p->extraFaces[static_cast<std::size_t>(k)]];
+                         const Face& face = FaceAt(buffers.faces, p->extraFaces[static_cast<std::size_t>(k)]);
                          const Point3 n = GeometricNormal(
                              ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
                              ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
@@ -207,7 +207,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
     AppendRanges(text, count, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
         BatchedText entries(out);
         for (std::int64_t i = begin; i < end; ++i) {
-            const Face& face = buffers.faces[WrittenFace(p->written, i)];
+            const Face& face = FaceAt(buffers.faces, WrittenFace(p->written, i));
             PutTripleEntry(entries, i, LocalVertex(buffers, face.corners[0].vertex),
                            LocalVertex(buffers, face.corners[1].vertex),
                            LocalVertex(buffers, face.corners[2].vertex));
@@ -242,7 +242,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                 BatchedText entries(out);
                 for (std::int64_t i = begin; i < end; ++i) {
                     const std::size_t f = WrittenFace(p->written, i);
-                    const Face& face = buffers.faces[f];
+                    const Face& face = FaceAt(buffers.faces, f);
                     if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
                         const std::int32_t* corner = &smooth.cornerNormal[3 * f];
                         PutTripleEntry(entries, i, own + corner[0], own + corner[1], own + corner[2]);
@@ -268,7 +268,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                      [p, &buffers, none](std::int64_t begin, std::int64_t end, std::string& out) {
                          BatchedText entries(out);
                          for (std::int64_t i = begin; i < end; ++i) {
-                             const Face& face = buffers.faces[WrittenFace(p->written, i)];
+                             const Face& face = FaceAt(buffers.faces, WrittenFace(p->written, i));
                              if (HasAllTexCoords(face)) {
                                  PutTripleEntry(entries, i, LocalTexCoord(buffers, face.corners[0].texture),
                                                 LocalTexCoord(buffers, face.corners[1].texture),

@@ -78,7 +78,7 @@ void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_
                     const SmoothNormals& computed, bool inUnion, RecordTextCache& cache,
                     std::uint32_t generation)
 {
-    const Face& face = buffers.faces[f];
+    const Face& face = FaceAt(buffers.faces, f);
     const bool own = HasAllNormals(face);
     const bool smooth = own || HasSmoothNormals(computed, f);
     const auto ownCount = static_cast<std::int32_t>(ObjectNormalCount(buffers));
@@ -141,7 +141,7 @@ constexpr std::size_t FacesPerRange = 16384;
 
 std::int64_t FaceRanges(const ObjectBuffers& buffers)
 {
-    return static_cast<std::int64_t>((buffers.faces.size() + FacesPerRange - 1) / FacesPerRange);
+    return static_cast<std::int64_t>((FaceCount(buffers.faces) + FacesPerRange - 1) / FacesPerRange);
 }
 
 std::size_t MaterialSlots(const MaterialTable& table)
@@ -153,7 +153,7 @@ void SayObjectCounts(const std::string& name, const ObjectBuffers& buffers)
 {
     std::fprintf(stderr,
                  "\nPrinting object %s: %lld faces, %lld groupverts, %lld groupnorms, %lld texcoords\n",
-                 name.c_str(), static_cast<long long>(buffers.faces.size()),
+                 name.c_str(), static_cast<long long>(FaceCount(buffers.faces)),
                  static_cast<long long>(ObjectVertexCount(buffers)),
                  static_cast<long long>(ObjectNormalCount(buffers)),
                  static_cast<long long>(ObjectTexCoordCount(buffers)));
@@ -168,9 +168,9 @@ UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableS
     RunAll(workers, FaceRanges(buffers), [&](std::int64_t r) {
         std::vector<std::int32_t>& list = lists[static_cast<std::size_t>(r)];
         const std::size_t end =
-            std::min(buffers.faces.size(), static_cast<std::size_t>(r + 1) * FacesPerRange);
+            std::min(FaceCount(buffers.faces), static_cast<std::size_t>(r + 1) * FacesPerRange);
         for (std::size_t f = static_cast<std::size_t>(r) * FacesPerRange; f < end; ++f)
-            NoteMaterial(list, WrittenMaterial(buffers.faces[f], tableSize));
+            NoteMaterial(list, WrittenMaterial(FaceAt(buffers.faces, f), tableSize));
         SettleMaterials(list);
     });
     for (const std::vector<std::int32_t>& list : lists)
@@ -193,16 +193,16 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
     const auto ranges = static_cast<std::size_t>(FaceRanges(buffers));
     // with one material a face's place is known without keeping it: written or left out
     const bool onePlace = places == 1;
-    std::vector<std::uint32_t> placeOf(onePlace ? 0 : buffers.faces.size());
+    std::vector<std::uint32_t> placeOf(onePlace ? 0 : FaceCount(buffers.faces));
     // per range and place: faces, and whether one of them is a proper triangle
     std::vector<std::int64_t> counts(ranges * places, 0);
     std::vector<char> proper(ranges * places, 0);
     std::vector<std::int64_t> leftOut(ranges, 0);
     RunAll(workers, static_cast<std::int64_t>(ranges), [&](std::int64_t range) {
         const auto r = static_cast<std::size_t>(range);
-        const std::size_t end = std::min(buffers.faces.size(), (r + 1) * FacesPerRange);
+        const std::size_t end = std::min(FaceCount(buffers.faces), (r + 1) * FacesPerRange);
         for (std::size_t f = r * FacesPerRange; f < end; ++f) {
-            const Face& face = buffers.faces[f];
+            const Face& face = FaceAt(buffers.faces, f);
             if (!HasValidVertices(buffers, face)) {
                 if (!onePlace) placeOf[f] = LeftOut;
                 ++leftOut[r];
@@ -253,11 +253,11 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
     groups.faces.resize(static_cast<std::size_t>(groups.start.back()));
     RunAll(workers, static_cast<std::int64_t>(ranges), [&](std::int64_t range) {
         const auto r = static_cast<std::size_t>(range);
-        const std::size_t end = std::min(buffers.faces.size(), (r + 1) * FacesPerRange);
+        const std::size_t end = std::min(FaceCount(buffers.faces), (r + 1) * FacesPerRange);
         for (std::size_t f = r * FacesPerRange; f < end; ++f) {
             std::uint32_t m = 0;
             if (onePlace) {
-                if (!HasValidVertices(buffers, buffers.faces[f])) continue;
+                if (!HasValidVertices(buffers, FaceAt(buffers.faces, f))) continue;
             } else {
                 m = placeOf[f];
                 if (m == LeftOut) continue;

@@ -14,7 +14,8 @@ bool HasValidVertices(const ObjectBuffers& buffers, const Face& face)
 std::int64_t CountLeftOutFaces(const ObjectBuffers& buffers)
 {
     std::int64_t leftOut = 0;
-    for (const Face& face : buffers.faces) leftOut += !HasValidVertices(buffers, face);
+    for (std::size_t f = 0; f < FaceCount(buffers.faces); ++f)
+        leftOut += !HasValidVertices(buffers, FaceAt(buffers.faces, f));
     return leftOut;
 }
 

@@ -89,8 +89,8 @@ TEST(ParseFaceStatement, CornerFormsGiveTextureAndNormalIndices)
         SCOPED_TRACE(c.rest);
         ObjectBuffers buffers = WithRecords(3, 3, 3);
         ParseFaceStatement(c.rest, buffers, 4);
-        ASSERT_EQ(buffers.faces.size(), 1U);
-        const Face& face = buffers.faces[0];
+        ASSERT_EQ(FaceCount(buffers.faces), 1U);
+        const Face& face = FaceAt(buffers.faces, 0);
         EXPECT_EQ(face.material, 4);
         EXPECT_EQ(face.corners[0].vertex, c.first.vertex);
         EXPECT_EQ(face.corners[0].texture, c.first.texture);
@@ -104,11 +104,11 @@ TEST(ParseFaceStatement, PolygonBecomesFanWithEdgesBetweenConsecutiveCorners)
 {
     ObjectBuffers buffers = WithRecords(4, 4, 4);
     ParseFaceStatement("1/1/1 2/2/2 3/3/3 4/4/4", buffers, 0);
-    ASSERT_EQ(buffers.faces.size(), 2U);
-    EXPECT_EQ(buffers.faces[0].corners[2].vertex, 3);
-    EXPECT_EQ(buffers.faces[1].corners[0].vertex, 1);
-    EXPECT_EQ(buffers.faces[1].corners[1].vertex, 3);
-    EXPECT_EQ(buffers.faces[1].corners[2].vertex, 4);
+    ASSERT_EQ(FaceCount(buffers.faces), 2U);
+    EXPECT_EQ(FaceAt(buffers.faces, 0).corners[2].vertex, 3);
+    EXPECT_EQ(FaceAt(buffers.faces, 1).corners[0].vertex, 1);
+    EXPECT_EQ(FaceAt(buffers.faces, 1).corners[1].vertex, 3);
+    EXPECT_EQ(FaceAt(buffers.faces, 1).corners[2].vertex, 4);
     EXPECT_EQ(buffers.normalFaceCount, 2);
     EXPECT_EQ(buffers.texFaceCount, 2);
     EXPECT_EQ(EdgesOf(buffers), (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}}));
@@ -119,7 +119,7 @@ TEST(ParseFaceStatement, FewerThanThreeCornersRecordNothing)
     for (const char* rest : {"1 2", "1", "", "   "}) {
         ObjectBuffers buffers = WithRecords(3, 0, 0);
         ParseFaceStatement(rest, buffers, 0);
-        EXPECT_TRUE(buffers.faces.empty()) << rest;
+        EXPECT_TRUE((FaceCount(buffers.faces) == 0)) << rest;
         EXPECT_TRUE(EdgesOf(buffers).empty()) << rest;
     }
 }
@@ -130,7 +130,7 @@ TEST(ParseFaceStatement, TakesAFaceOfAnyLength)
     std::string rest;
     for (int i = 1; i <= 1000; ++i) rest += std::to_string(i) + " ";
     ParseFaceStatement(rest, buffers, 0);
-    EXPECT_EQ(buffers.faces.size(), 998U);
+    EXPECT_EQ(FaceCount(buffers.faces), 998U);
     EXPECT_EQ(EdgesOf(buffers).size(), 999U);
 }
 
@@ -143,7 +143,7 @@ TEST(RecordEdge, OncePerObjectInEitherDirection)
     ObjectBuffers self = WithRecords(2, 0, 0);
     ParseFaceStatement("1 1 2", self, 0);
     EXPECT_EQ(EdgesOf(self), (std::vector<std::pair<int, int>>{{1, 2}}));
-    EXPECT_EQ(self.faces.size(), 1U);
+    EXPECT_EQ(FaceCount(self.faces), 1U);
 }
 
 TEST(RecordEdge, ManyNeighboursOfOneVertex)
@@ -183,7 +183,7 @@ TEST(RecordEdge, CornersNamingNoRecordHaveNoEdgeAndNoMessage)
         ParseFaceStatement(c.rest, buffers, 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // the writers report the face as left out
         EXPECT_EQ(EdgesOf(buffers).size(), c.edges);
-        EXPECT_EQ(buffers.faces.size(), 1U); // the triangle is stored all the same
+        EXPECT_EQ(FaceCount(buffers.faces), 1U); // the triangle is stored all the same
     }
 }
 
@@ -197,6 +197,6 @@ TEST(RecordEdge, EdgesOfBorrowedVerticesAreRecorded)
     EXPECT_EQ(EdgesOf(buffers), (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}}));
     EXPECT_EQ(LocalVertex(buffers, 1), 3);
     ParseFaceStatement("-1 -2 -3", buffers, 0); // relative: the object's own last three
-    EXPECT_EQ(buffers.faces[1].corners[0].vertex, 11);
-    EXPECT_EQ(buffers.faces[1].corners[2].vertex, 9);
+    EXPECT_EQ(FaceAt(buffers.faces, 1).corners[0].vertex, 11);
+    EXPECT_EQ(FaceAt(buffers.faces, 1).corners[2].vertex, 9);
 }

@@ -1,7 +1,10 @@
 #include "obj/object_buffers.h"
 
+#include <climits>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "obj/faces.h"
@@ -75,7 +78,7 @@ TEST(ResetForNextObject, EmptiesObjectAndKeepsFile)
     for (int i = 0; i < 4; ++i) AddVertex(buffers, "0 0 0", bounds);
     ParseFaceStatement("1 2 3 4", buffers, 0);
     ResetForNextObject(buffers);
-    EXPECT_TRUE(buffers.faces.empty());
+    EXPECT_TRUE((FaceCount(buffers.faces) == 0));
     EXPECT_EQ(buffers.edgeCount, 0);
     EXPECT_EQ(buffers.normalFaceCount, 0);
     EXPECT_EQ(RecordCount(buffers.vertices), 4);
@@ -87,4 +90,97 @@ TEST(ResetForNextObject, EmptiesObjectAndKeepsFile)
     ASSERT_EQ(NextEdges(buffers, walk, edges, 3), 2U);
     EXPECT_EQ(edges[0].first, 5);
     EXPECT_EQ(edges[1].second, 7);
+}
+
+namespace {
+bool SameFace(const Face& a, const Face& b)
+{
+    if (a.material != b.material) return false;
+    for (int k = 0; k < 3; ++k)
+        if (a.corners[k].vertex != b.corners[k].vertex || a.corners[k].texture != b.corners[k].texture ||
+            a.corners[k].normal != b.corners[k].normal)
+            return false;
+    return true;
+}
+
+// Faces of several kinds, one after another: grid-like neighbours with v/vt/vn alike, missing
+// texture or normal indices, unrelated random indices and the extremes of a 32-bit index.
+std::vector<Face> MixedFaces(std::size_t count)
+{
+    std::vector<Face> faces(count);
+    std::uint64_t random = 88172645463325252ULL;
+    const auto next = [&random] {
+        random ^= random << 13;
+        random ^= random >> 7;
+        random ^= random << 17;
+        return static_cast<std::int32_t>(random & 0x7fffffff);
+    };
+    for (std::size_t f = 0; f < count; ++f) {
+        Face& face = faces[f];
+        const auto i = static_cast<std::int32_t>(f / 2);
+        const std::int32_t v[3] = {i + 1, i + 2, i + 1002};
+        face.material = static_cast<std::int32_t>(f / 5000 % 3);
+        for (int k = 0; k < 3; ++k) {
+            Corner& c = face.corners[k];
+            switch (f / 1000 % 5) {
+            case 0:
+                c = Corner{v[k], v[k], v[k]};
+                break;
+            case 1:
+                c = Corner{v[k], -1, v[k] + 7};
+                break;
+            case 2:
+                c = Corner{v[k], v[k] - 3, -1};
+                break;
+            case 3:
+                c = Corner{next(), next() % 2 == 0 ? -1 : next(), next()};
+                break;
+            default:
+                c = Corner{k == 0 ? 0 : INT32_MAX, k == 1 ? -1 : INT32_MAX, k == 2 ? INT32_MIN : 1};
+                break;
+            }
+        }
+    }
+    return faces;
+}
+} // namespace
+
+// A large object's faces are kept compactly: every face must come back as it was appended,
+// before and after the list turns compact, read in order, backwards, by many threads at once,
+// and a block that a thread decoded for one object must never be taken for the next one's.
+TEST(FaceList, LargeObjectsFacesComeBackAsAppended)
+{
+    const std::size_t count = CompactFacesFrom * 2 + 777;
+    const std::vector<Face> faces = MixedFaces(count);
+    FaceList list;
+    for (std::size_t f = 0; f < count; ++f) {
+        AppendFace(list, faces[f]);
+        if (f == CompactFacesFrom - 2 || f == CompactFacesFrom || f == count - 1) {
+            ASSERT_EQ(FaceCount(list), f + 1);
+            for (std::size_t g = 0; g <= f; ++g)
+                ASSERT_TRUE(SameFace(FaceAt(list, g), faces[g])) << f << " " << g;
+        }
+    }
+    ASSERT_FALSE(list.blockEnds.empty());
+    EXPECT_LT(list.bytes.size(), count * sizeof(Face) / 2); // compact for the usual kinds of faces
+    for (std::size_t g = count; g-- > 0;) ASSERT_TRUE(SameFace(FaceAt(list, g), faces[g])) << g;
+
+    std::vector<std::thread> readers;
+    std::vector<char> same(8, 0);
+    for (std::size_t t = 0; t < same.size(); ++t)
+        readers.emplace_back([&, t] {
+            bool all = true;
+            for (std::size_t g = t; g < count; g += 3) all = all && SameFace(FaceAt(list, g), faces[g]);
+            same[t] = all;
+        });
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(same, std::vector<char>(same.size(), 1));
+
+    (void)FaceAt(list, 5); // this thread keeps the first block of this object decoded
+    ClearFaces(list);
+    EXPECT_EQ(FaceCount(list), 0U);
+    std::vector<Face> next = MixedFaces(CompactFacesFrom + 1);
+    for (Face& face : next) face.material += 10;
+    for (const Face& face : next) AppendFace(list, face);
+    for (std::size_t g = 0; g < next.size(); ++g) ASSERT_TRUE(SameFace(FaceAt(list, g), next[g])) << g;
 }

@@ -30,7 +30,7 @@ Point3 FaceNormal(const ObjectBuffers& buffers, std::size_t f)
 {
     Point3 p[3];
     for (int k = 0; k < 3; ++k)
-        p[k] = ObjectVertex(buffers, LocalVertex(buffers, buffers.faces[f].corners[k].vertex));
+        p[k] = ObjectVertex(buffers, LocalVertex(buffers, FaceAt(buffers.faces, f).corners[k].vertex));
     const Point3 a{p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z};
     const Point3 b{p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z};
     Point3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -58,11 +58,11 @@ TEST(ComputeSmoothNormals, ApexNormalsFollowTheFacesWithinTheAngle)
         SmoothNormals smooth;
         ComputeSmoothNormals(buffers, 60.0, smooth);
         const double cosMax = std::cos(60.0 * Pi / 180.0);
-        for (std::size_t f = 0; f < buffers.faces.size(); ++f) {
+        for (std::size_t f = 0; f < FaceCount(buffers.faces); ++f) {
             ASSERT_TRUE(HasSmoothNormals(smooth, f));
             const Point3 own = FaceNormal(buffers, f);
             Point3 exact{};
-            for (std::size_t g = 0; g < buffers.faces.size(); ++g) {
+            for (std::size_t g = 0; g < FaceCount(buffers.faces); ++g) {
                 const Point3 n = FaceNormal(buffers, g);
                 if (n.x * own.x + n.y * own.y + n.z * own.z < cosMax) continue;
                 exact = Point3{exact.x + n.x, exact.y + n.y, exact.z + n.z};
@@ -80,7 +80,7 @@ TEST(ComputeSmoothNormals, FlatDegenerateAndOwnNormalFacesGetNone)
     AddNormal(buffers, "0 1 0");
     ParseFaceStatement("1//1 2//1 3//1", buffers, 0); // its own normals
     ParseFaceStatement("2 2 3", buffers, 0);          // degenerate
-    buffers.flatFaces.assign(buffers.faces.size(), 0);
+    buffers.flatFaces.assign(FaceCount(buffers.faces), 0);
     buffers.flatFaces[0] = 1; // read under "s off"
     SmoothNormals smooth;
     ComputeSmoothNormals(buffers, 60.0, smooth);

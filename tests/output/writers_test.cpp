@@ -100,8 +100,8 @@ TEST(WritePov3Object, MaterialOutsideTheTableBecomesMaterialZero)
     Add(model, "f", "1 2 3", -1);
     Add(model, "f", "1 3 4", 7);
     const Written w = Pov3(model);
-    EXPECT_EQ(model.buffers.faces[0].material, -1); // the writer reads the model, never changes it
-    EXPECT_EQ(model.buffers.faces[1].material, 7);
+    EXPECT_EQ(FaceAt(model.buffers.faces, 0).material, -1); // the writer reads the model, never changes it
+    EXPECT_EQ(FaceAt(model.buffers.faces, 1).material, 7);
     EXPECT_EQ(w.text, std::string("\n#declare obj =\nmesh {\n    triangle { ") + P0 + ", " + P1 + ", " + P2 +
                           " }\n    triangle { " + P0 + ", " + P2 + ", " + P3 +
                           " }\n\n    texture { m0_texture }\n}\n\n");
