@@ -55,13 +55,15 @@ const std::vector<std::vector<std::string>> OptionSets = {
 
 // A generated model of several objects, about size bytes, in one of the layouts of bench/:
 // usual (each object's faces use its own records), borrow (half of every later object's faces use
-// the records before it), single (one object), bare (no normals, for -sm), and mixed (relative
+// the records before it), single (one object), bare (no normals, for -sm), mixed (relative
 // indices, quads and longer polygons, comments, empty lines, s off, o names, materials that
-// change within an object, faces that name missing records).
+// change within an object, faces that name missing records), and large (mixed, in objects large
+// enough to have their faces kept compactly).
 std::string GeneratedModel(const std::string& layout, std::size_t size, const std::string& lineEnd)
 {
     std::string text = "# generated " + layout + lineEnd + "mtllib m.mtl" + lineEnd;
-    const int side = layout == "single" ? 160 : 30;
+    const int side = layout == "single" ? 160 : layout == "large" ? 300 : 30;
+    const bool mixed = layout == "mixed" || layout == "large";
     const bool normals = layout != "bare";
     long records = 0;
     for (int object = 0; text.size() < size; ++object) {
@@ -88,9 +90,9 @@ std::string GeneratedModel(const std::string& layout, std::size_t size, const st
                     const std::string n = std::to_string(v);
                     return normals ? n + "/" + n + "/" + n : n + "/" + n;
                 };
-                if (layout == "mixed" && col % 5 == 0) {
+                if (mixed && col % 5 == 0) {
                     text += "f " + corner(a) + " " + corner(b) + " " + corner(d) + " " + corner(c) + lineEnd;
-                } else if (layout == "mixed" && col % 7 == 1) {
+                } else if (mixed && col % 7 == 1) {
                     const long back = records - a + 1; // the same corners, written relative
                     text += "f -" + std::to_string(back) + " -" + std::to_string(back - 1) + " -" +
                             std::to_string(back - side - 1) + lineEnd;
@@ -98,13 +100,11 @@ std::string GeneratedModel(const std::string& layout, std::size_t size, const st
                     text += "f " + corner(a) + " " + corner(b) + " " + corner(d) + lineEnd;
                     text += "f " + corner(a) + " " + corner(d) + " " + corner(c) + lineEnd;
                 }
-                if (layout == "mixed" && col == 13)
-                    text += "usemtl m" + std::to_string((row + object) % 4) + lineEnd;
-                if (layout == "mixed" && col == 17 && row % 9 == 0) text += "f 1 2 999999999" + lineEnd;
+                if (mixed && col == 13) text += "usemtl m" + std::to_string((row + object) % 4) + lineEnd;
+                if (mixed && col == 17 && row % 9 == 0) text += "f 1 2 999999999" + lineEnd;
             }
         }
-        if (layout == "mixed")
-            text += "s off" + lineEnd + lineEnd + "# object " + std::to_string(object) + lineEnd;
+        if (mixed) text += "s off" + lineEnd + lineEnd + "# object " + std::to_string(object) + lineEnd;
     }
     return text;
 }
@@ -139,7 +139,7 @@ TEST_F(SameForAnyThreadCount, GeneratedModelsOfEveryLayoutAndLineEnd)
     };
     const Case cases[] = {{"usual", 3000000, "\n"}, {"borrow", 2000000, "\n"}, {"single", 2500000, "\n"},
                           {"bare", 2000000, "\n"},  {"mixed", 2500000, "\n"},  {"mixed", 1500000, "\r\n"},
-                          {"usual", 1000000, "\r"}};
+                          {"usual", 1000000, "\r"}, {"large", 100, "\n"}};
     for (const Case& c : cases) {
         const std::string model = GeneratedModel(c.layout, c.size, c.lineEnd);
         for (const std::vector<std::string>& options : OptionSets) {
