@@ -2,7 +2,7 @@
 # Peak memory for a model of 100 objects against one object of the same size (about 206 MB of
 # OBJ text each), in both dialects, with one thread and with every core: faces, edges and
 # neighbour lists are held for one object at a time (with threads, for the few objects on their
-# way at once), so the many-object file needs far less. Usage: bench/memory.sh
+# way at once), a large object's faces compactly. Usage: bench/memory.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 data="$root/bench/data"
