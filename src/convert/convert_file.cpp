@@ -641,6 +641,11 @@ void ConvertOpenedFile(ConversionState& state)
     state.udoText.emplace(state.udo, state.pool->workers);
 
     ReadObjFile(state);
+    // the record storage made ahead of records that never came is not kept while the last object
+    // is written
+    DropBlocksAhead(state.buffers.vertices);
+    DropBlocksAhead(state.buffers.normals);
+    DropBlocksAhead(state.buffers.texCoords);
 
     WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last);
     FinishText(*state.includeText);

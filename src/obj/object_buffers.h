@@ -92,6 +92,14 @@ template <typename T> void MakeBlocksAhead(RecordStore<T>& store, std::size_t co
     for (std::unique_ptr<T[]>& block : made) store.ready.push_back(std::move(block));
     store.promised -= count;
 }
+// Frees the blocks made ahead and not taken, once no more records will come.
+template <typename T> void DropBlocksAhead(RecordArray<T>& records)
+{
+    if (!records.store) return;
+    std::vector<std::unique_ptr<T[]>> unused;
+    const std::lock_guard lock(records.store->readyMutex);
+    unused.swap(records.store->ready);
+}
 // Appends a record with its default value and returns it.
 template <typename T> T& AppendRecord(RecordArray<T>& records)
 {
