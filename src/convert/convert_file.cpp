@@ -374,7 +374,7 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
 // faults (a block of records is 1.5 MB of new memory).
 template <typename T> void PrepareRecords(Workers& workers, RecordArray<T>& records, std::size_t count)
 {
-    const std::size_t blocks = PromiseBlocksAhead(records, count + 2 * RecordBlockSize);
+    const std::size_t blocks = PromiseBlocksAhead(records, count + RecordBlockSize);
     if (blocks == 0) return;
     RunUrgent(workers, [store = records.store, blocks] {
         try {
