@@ -71,6 +71,7 @@ void SwapObjectParts(ObjectBuffers& a, ObjectBuffers& b)
 {
     std::swap(a.faces, b.faces);
     std::swap(a.edgeCount, b.edgeCount);
+    a.firstMeetings.swap(b.firstMeetings);
     a.flatFaces.swap(b.flatFaces);
     a.startsPolygon.swap(b.startsPolygon);
     std::swap(a.normalFaceCount, b.normalFaceCount);
@@ -345,11 +346,7 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
         AppendRecords(buffers.normals, block.normals.data() + run.first, run.count);
         break;
     default: {
-        for (std::size_t f = run.first; f < run.first + run.count; ++f) {
-            Face face = block.faces[f];
-            face.material = state.currentMaterial;
-            AppendFace(buffers.faces, face);
-        }
+        AppendFaces(buffers.faces, block.faces.data() + run.first, run.count, state.currentMaterial);
         buffers.startsPolygon.insert(
             buffers.startsPolygon.end(), block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first),
             block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));

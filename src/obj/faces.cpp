@@ -1,6 +1,7 @@
 #include "obj/faces.h"
 
 #include <algorithm>
+#include <bit>
 
 #include <cstdio>
 #include <limits>
@@ -226,19 +227,24 @@ void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first)
     // an f statement of corners c0 .. cn-1 became triangles (c0, c1, c2), (c0, c2, c3), ...: its
     // edges c0-c1, c1-c2, c2-c3, ... are the first two corners of its first triangle, then the
     // last two of each
-    for (std::size_t f = first; f < FaceCount(buffers.faces); ++f) {
+    const std::size_t faces = FaceCount(buffers.faces);
+    buffers.firstMeetings.resize(faces / 32 + 1, 0); // grows with the faces; bits already set stay
+    const auto meet = [&buffers](std::size_t bit, std::int32_t a, std::int32_t b) {
+        if (RecordEdge(buffers, a, b)) buffers.firstMeetings[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    };
+    for (std::size_t f = first; f < faces; ++f) {
         const Face& face = FaceAt(buffers.faces, f);
-        if (buffers.startsPolygon[f]) RecordEdge(buffers, face.corners[0].vertex, face.corners[1].vertex);
-        RecordEdge(buffers, face.corners[1].vertex, face.corners[2].vertex);
+        if (buffers.startsPolygon[f]) meet(2 * f, face.corners[0].vertex, face.corners[1].vertex);
+        meet(2 * f + 1, face.corners[1].vertex, face.corners[2].vertex);
     }
 }
 
-void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
+bool RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
 {
     // a corner that names no record has no edge; the writers report its face as left out
     const std::int32_t i = LocalVertex(buffers, a);
     const std::int32_t j = LocalVertex(buffers, b);
-    if (i == j || i < 0 || j < 0) return;
+    if (i == j || i < 0 || j < 0) return false;
     const std::int32_t lo = i < j ? i : j;
     const std::int32_t hi = i < j ? j : i;
     if (buffers.firstEdgeOfLow.size() <= static_cast<std::size_t>(lo)) {
@@ -254,67 +260,44 @@ void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
     // quadratic, so past HubChainLength edges its chain moves into the hash set.
     if (length != HubMark) {
         for (std::int32_t e = head; e >= 0; e = buffers.nextEdgeOfLow[static_cast<std::size_t>(e)])
-            if (buffers.edgeHigh[static_cast<std::size_t>(e)] == hi) return;
+            if (buffers.edgeHigh[static_cast<std::size_t>(e)] == hi) return false;
         if (length + 1 < HubChainLength) {
             ++length;
             buffers.edgeHigh.push_back(hi);
             buffers.nextEdgeOfLow.push_back(head);
             head = static_cast<std::int32_t>(buffers.edgeHigh.size() - 1);
             ++buffers.edgeCount;
-            return;
+            return true;
         }
         for (std::int32_t e = head; e >= 0; e = buffers.nextEdgeOfLow[static_cast<std::size_t>(e)])
             InsertEdgeKey(buffers.edgeKeys, key(lo, buffers.edgeHigh[static_cast<std::size_t>(e)]));
         length = HubMark;
     }
-    if (InsertEdgeKey(buffers.edgeKeys, key(lo, hi))) ++buffers.edgeCount;
+    if (!InsertEdgeKey(buffers.edgeKeys, key(lo, hi))) return false;
+    ++buffers.edgeCount;
+    return true;
 }
-
-namespace {
-// True when the edge between the global vertex indices a and b is met for the first time in the
-// walk (it is then marked as listed); false for an edge listed already or one never recorded.
-bool FirstMeeting(const ObjectBuffers& buffers, EdgeWalk& walk, std::int32_t a, std::int32_t b)
-{
-    const std::int32_t i = LocalVertex(buffers, a);
-    const std::int32_t j = LocalVertex(buffers, b);
-    if (i == j || i < 0 || j < 0) return false;
-    const std::int32_t lo = i < j ? i : j;
-    const std::int32_t hi = i < j ? j : i;
-    if (static_cast<std::size_t>(lo) >= buffers.chainLength.size()) return false; // none recorded
-    if (buffers.chainLength[static_cast<std::size_t>(lo)] == HubMark)
-        return InsertEdgeKey(walk.listedHubEdges,
-                             static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint64_t>(hi));
-    for (std::int32_t e = buffers.firstEdgeOfLow[static_cast<std::size_t>(lo)]; e >= 0;
-         e = buffers.nextEdgeOfLow[static_cast<std::size_t>(e)]) {
-        if (buffers.edgeHigh[static_cast<std::size_t>(e)] != hi) continue;
-        std::uint64_t& word = walk.listed[static_cast<std::size_t>(e) / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (static_cast<std::size_t>(e) % 64);
-        if ((word & bit) != 0) return false;
-        word |= bit;
-        return true;
-    }
-    return false;
-}
-} // namespace
 
 std::size_t NextEdges(const ObjectBuffers& buffers, EdgeWalk& walk, Edge* out, std::size_t room)
 {
-    if (walk.listed.empty()) walk.listed.assign(buffers.edgeHigh.size() / 64 + 1, 0);
+    const std::vector<std::uint64_t>& bits = buffers.firstMeetings;
+    const std::size_t end = 2 * FaceCount(buffers.faces);
     std::size_t count = 0;
-    // the edges in the order RecordFaceEdges met them
-    while (count < room && walk.face < FaceCount(buffers.faces)) {
-        const Face& face = FaceAt(buffers.faces, walk.face);
-        if (!walk.secondOfFace) {
-            walk.secondOfFace = true;
-            if (buffers.startsPolygon[walk.face] &&
-                FirstMeeting(buffers, walk, face.corners[0].vertex, face.corners[1].vertex))
-                out[count++] = Edge{face.corners[0].vertex, face.corners[1].vertex};
+    // the set bits in order are the edges in the order RecordFaceEdges met them
+    while (count < room && walk.next < end) {
+        const std::size_t word = walk.next / 64;
+        if (word >= bits.size()) break;
+        const std::uint64_t ahead = bits[word] >> (walk.next % 64);
+        if (ahead == 0) {
+            walk.next = (word + 1) * 64;
             continue;
         }
-        if (FirstMeeting(buffers, walk, face.corners[1].vertex, face.corners[2].vertex))
-            out[count++] = Edge{face.corners[1].vertex, face.corners[2].vertex};
-        walk.secondOfFace = false;
-        ++walk.face;
+        const std::size_t bit = walk.next + static_cast<std::size_t>(std::countr_zero(ahead));
+        walk.next = bit + 1;
+        if (bit >= end) break;
+        const Face& face = FaceAt(buffers.faces, bit / 2);
+        const int from = bit % 2 == 0 ? 0 : 1;
+        out[count++] = Edge{face.corners[from].vertex, face.corners[from + 1].vertex};
     }
     return count;
 }

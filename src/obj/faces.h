@@ -42,15 +42,13 @@ void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int3
 // Records the edges between consecutive corners of the f statements of faces[first..], in order:
 // once an object's faces are all read, its edges can be found while other work goes on.
 void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first);
-// Records the edge between the global vertex indices a and b, at most once per object.
-void RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b);
-// The recorded edges listed in the order the faces first met them, each as that face named it:
-// the faces' edges are passed again, and the first meeting of each is kept.
+// Records the edge between the global vertex indices a and b, at most once per object; true when
+// it is new.
+bool RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b);
+// The edges recorded by RecordFaceEdges listed in the order the faces first met them, each as that
+// face named it: the faces are passed again, and the edges that were new at them are listed.
 struct EdgeWalk {
-    std::size_t face = 0;              // the face whose edges come next
-    bool secondOfFace = false;         // its first edge is done
-    std::vector<std::uint64_t> listed; // a bit per chain entry: its edge is listed
-    EdgeKeySet listedHubEdges;         // the edges of hub vertices listed
+    std::size_t next = 0; // the bit of firstMeetings to look at next
 };
 // Puts the next edges (up to room of them) at out and returns how many; 0 once all are listed.
 // The buffers may not change while a walk goes on.

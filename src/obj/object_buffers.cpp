@@ -156,6 +156,7 @@ void ResetForNextObject(ObjectBuffers& buffers)
     ClearEdgeKeys(buffers.edgeKeys);
     ClearFaces(buffers.faces);
     buffers.edgeCount = 0;
+    buffers.firstMeetings.clear();
     buffers.flatFaces.clear();
     buffers.startsPolygon.clear();
     buffers.normalFaceCount = 0;
@@ -301,6 +302,24 @@ void AppendFace(FaceList& faces, const Face& face)
         return;
     }
     if (faces.plain.size() == FaceBlockSize) CompactBlock(faces);
+}
+
+void AppendFaces(FaceList& faces, const Face* from, std::size_t count, std::int32_t material)
+{
+    if (faces.count + count >= CompactFacesFrom) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Face face = from[k];
+            face.material = material;
+            AppendFace(faces, face);
+        }
+        return;
+    }
+    if (faces.identity == 0)
+        faces.identity = lastFaceListIdentity.fetch_add(1, std::memory_order_relaxed) + 1;
+    const std::size_t at = faces.plain.size();
+    faces.plain.insert(faces.plain.end(), from, from + count);
+    for (std::size_t k = at; k < faces.plain.size(); ++k) faces.plain[k].material = material;
+    faces.count += count;
 }
 
 void ClearFaces(FaceList& faces)

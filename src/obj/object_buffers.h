@@ -171,8 +171,10 @@ inline std::size_t FaceCount(const FaceList& faces)
 {
     return faces.count;
 }
-// Face f (below the count). Reading the faces in order decodes each block once per thread.
-inline Face FaceAt(const FaceList& faces, std::size_t f)
+// Face f (below the count). Reading the faces in order decodes each block once per thread. The
+// face read is valid until the list grows or, for a face of a compact block, until the thread
+// reads a face of another block: read one face at a time.
+inline const Face& FaceAt(const FaceList& faces, std::size_t f)
 {
     const std::size_t compact = faces.blockEnds.size() << FaceBlockBits;
     if (f >= compact) return faces.plain[f - compact];
@@ -182,6 +184,8 @@ inline Face FaceAt(const FaceList& faces, std::size_t f)
     return decoded.faces[f & (FaceBlockSize - 1)];
 }
 void AppendFace(FaceList& faces, const Face& face);
+// Appends count faces, each with material.
+void AppendFaces(FaceList& faces, const Face* from, std::size_t count, std::int32_t material);
 // Empties the list, its storage kept.
 void ClearFaces(FaceList& faces);
 
@@ -233,7 +237,9 @@ struct ObjectBuffers {
     std::int64_t texBase = 0;
     // the current object
     FaceList faces;
-    std::int64_t edgeCount = 0;              // edges recorded (EdgeWalk lists them)
+    std::int64_t edgeCount = 0; // edges recorded (EdgeWalk lists them)
+    // per face, two bits (2f: corners 0-1, 2f + 1: corners 1-2): its edges that were new there
+    std::vector<std::uint64_t> firstMeetings;
     std::vector<std::uint8_t> flatFaces;     // with -sm: per face, 1 when read while smoothing was off
     std::vector<std::uint8_t> startsPolygon; // per face: 1 for the first triangle of its f statement
     std::int64_t normalFaceCount = 0;
@@ -243,7 +249,7 @@ struct ObjectBuffers {
     BorrowedRecords borrowedTexCoords;
     // edges recorded once: every edge hangs in the chain of its lower object-local end, until that
     // vertex has HubChainLength of them and becomes a hub, whose edges go to edgeKeys instead. Only
-    // the set is kept: the faces give the edges' order again when they are listed.
+    // the set is kept: the faces and firstMeetings give the edges' order again when they are listed.
     std::vector<std::int32_t> firstEdgeOfLow; // per object-local vertex: a chain entry, or -1
     std::vector<std::uint8_t> chainLength;    // per object-local vertex: its chain's length, or HubMark
     std::vector<std::int32_t> nextEdgeOfLow;  // per chain entry: the next of the same lower end, or -1
