@@ -45,6 +45,13 @@ void UpdateBounds(const Point3& point, Bounds& bounds)
 namespace {
 std::atomic<std::uint64_t> lastFaceListIdentity{0};
 
+// Gives the list the identity of a new object's faces when its first face comes.
+void StartIdentity(FaceList& faces)
+{
+    if (faces.identity == 0)
+        faces.identity = lastFaceListIdentity.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // Zigzag LEB128: small differences either way take one byte.
 void PutDifference(std::vector<std::uint8_t>& bytes, std::int64_t difference)
 {
@@ -284,8 +291,7 @@ void DecodeFaceBlock(const FaceList& faces, std::size_t block, DecodedFaces& int
 
 void AppendFace(FaceList& faces, const Face& face)
 {
-    if (faces.identity == 0)
-        faces.identity = lastFaceListIdentity.fetch_add(1, std::memory_order_relaxed) + 1;
+    StartIdentity(faces);
     faces.plain.push_back(face);
     ++faces.count;
     if (faces.count < CompactFacesFrom) return;
@@ -314,8 +320,7 @@ void AppendFaces(FaceList& faces, const Face* from, std::size_t count, std::int3
         }
         return;
     }
-    if (faces.identity == 0)
-        faces.identity = lastFaceListIdentity.fetch_add(1, std::memory_order_relaxed) + 1;
+    StartIdentity(faces);
     const std::size_t at = faces.plain.size();
     faces.plain.insert(faces.plain.end(), from, from + count);
     for (std::size_t k = at; k < faces.plain.size(); ++k) faces.plain[k].material = material;

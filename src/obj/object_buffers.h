@@ -141,7 +141,8 @@ struct Face {
 
 // An object's faces. A small object's are kept as they are; once an object has CompactFacesFrom
 // faces, they are kept in blocks of FaceBlockSize faces, each face written as how it differs from
-// the face before it (nearby faces name nearby records): some 5 to 20 bytes for the 40 of a Face.
+// the face before it (nearby faces name nearby records): about 6 bytes for the 40 of a Face when
+// the faces of a grid write v/vt/vn alike, at most 46 for indices in no order at all.
 // The faces after the last full block stay as they are until the block is full.
 constexpr std::size_t FaceBlockBits = 8;
 constexpr std::size_t FaceBlockSize = std::size_t{1} << FaceBlockBits;
@@ -186,7 +187,7 @@ inline const Face& FaceAt(const FaceList& faces, std::size_t f)
 void AppendFace(FaceList& faces, const Face& face);
 // Appends count faces, each with material.
 void AppendFaces(FaceList& faces, const Face* from, std::size_t count, std::int32_t material);
-// Empties the list, its storage kept.
+// Empties the list: a small object's storage is kept for the next one, a large one's given back.
 void ClearFaces(FaceList& faces);
 
 struct Edge {
