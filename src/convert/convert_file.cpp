@@ -479,12 +479,13 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
 }
 
 // Bytes of OBJ text per block: a few blocks per thread on a file of a few MB already, so that
-// the threads share its scan; no more than 256 KiB, so that the blocks ahead stay small (larger
-// ones measured slower).
+// the threads share its scan; no more than 128 KiB, so that a block and its scanned statements
+// stay small while they pass from the thread that scans them to the one that handles them (256
+// KiB measured 3-10 % slower with two threads, 64 KiB slower with all of them).
 std::size_t BlockBytesFor(std::int64_t fileSize, int threads)
 {
     constexpr std::int64_t Smallest = 16 * 1024;
-    constexpr std::int64_t Largest = 256 * 1024;
+    constexpr std::int64_t Largest = 128 * 1024;
     const std::int64_t share = fileSize / (4 * static_cast<std::int64_t>(threads));
     return static_cast<std::size_t>(share < Smallest ? Smallest : share > Largest ? Largest : share);
 }
