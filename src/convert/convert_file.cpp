@@ -1,7 +1,6 @@
 #include "convert/convert_file.h"
 
 #include <algorithm>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

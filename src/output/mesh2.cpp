@@ -63,9 +63,8 @@ Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2)
 }
 
 struct WrittenFaces {
-    bool all = true;                  // every face is written: faces is not kept
-    std::vector<std::uint32_t> faces; // else the indices into buffers.faces, in stored order
-    std::int64_t count = 0;           // faces written
+    FaceSelection faces;
+    std::int64_t count = 0; // faces written
     std::int64_t withNormals = 0;
     std::int64_t withTexCoords = 0;
     // the materials the faces use, in table order: the object's texture_list, indexed by place
@@ -81,12 +80,6 @@ struct Mesh2Pieces {
 };
 using SharedPieces = std::shared_ptr<const Mesh2Pieces>;
 
-// The face written in place i.
-std::size_t WrittenFace(const WrittenFaces& written, std::int64_t i)
-{
-    return written.all ? static_cast<std::size_t>(i) : written.faces[static_cast<std::size_t>(i)];
-}
-
 WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& table,
                          const SmoothNormals& smooth, const std::string& name, bool leftOutNote)
 {
@@ -95,14 +88,11 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
     for (std::size_t f = 0; f < FaceCount(buffers.faces); ++f) {
         const Face& face = FaceAt(buffers.faces, f);
         if (!HasValidVertices(buffers, face)) {
-            // the faces before it were all written: from here on they are listed
-            if (written.all)
-                for (std::size_t e = 0; e < f; ++e) written.faces.push_back(static_cast<std::uint32_t>(e));
-            written.all = false;
+            LeaveOutFace(written.faces, f);
             ++leftOut;
             continue;
         }
-        if (!written.all) written.faces.push_back(static_cast<std::uint32_t>(f));
+        if (!written.faces.all) written.faces.listed.push_back(static_cast<std::uint32_t>(f));
         ++written.count;
         written.withNormals += HasAllNormals(face) || HasSmoothNormals(smooth, f);
         written.withTexCoords += HasAllTexCoords(face);
@@ -207,7 +197,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
     AppendRanges(text, count, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
         BatchedText entries(out);
         for (std::int64_t i = begin; i < end; ++i) {
-            const Face& face = FaceAt(buffers.faces, WrittenFace(p->written, i));
+            const Face& face = FaceAt(buffers.faces, SelectedFace(p->written.faces, i));
             PutTripleEntry(entries, i, LocalVertex(buffers, face.corners[0].vertex),
                            LocalVertex(buffers, face.corners[1].vertex),
                            LocalVertex(buffers, face.corners[2].vertex));
@@ -235,13 +225,13 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
             [p, &buffers, &smooth, own, firstExtra](std::int64_t begin, std::int64_t end, std::string& out) {
                 const std::vector<std::uint32_t>& extraFaces = p->extraFaces;
                 // the geometric normals are numbered in written order: count those of earlier faces
-                auto extra = firstExtra +
-                             static_cast<std::int64_t>(std::lower_bound(extraFaces.begin(), extraFaces.end(),
-                                                                        WrittenFace(p->written, begin)) -
-                                                       extraFaces.begin());
+                auto extra = firstExtra + static_cast<std::int64_t>(
+                                              std::lower_bound(extraFaces.begin(), extraFaces.end(),
+                                                               SelectedFace(p->written.faces, begin)) -
+                                              extraFaces.begin());
                 BatchedText entries(out);
                 for (std::int64_t i = begin; i < end; ++i) {
-                    const std::size_t f = WrittenFace(p->written, i);
+                    const std::size_t f = SelectedFace(p->written.faces, i);
                     const Face& face = FaceAt(buffers.faces, f);
                     if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
                         const std::int32_t* corner = &smooth.cornerNormal[3 * f];
@@ -268,7 +258,7 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                      [p, &buffers, none](std::int64_t begin, std::int64_t end, std::string& out) {
                          BatchedText entries(out);
                          for (std::int64_t i = begin; i < end; ++i) {
-                             const Face& face = FaceAt(buffers.faces, WrittenFace(p->written, i));
+                             const Face& face = FaceAt(buffers.faces, SelectedFace(p->written.faces, i));
                              if (HasAllTexCoords(face)) {
                                  PutTripleEntry(entries, i, LocalTexCoord(buffers, face.corners[0].texture),
                                                 LocalTexCoord(buffers, face.corners[1].texture),
@@ -310,7 +300,7 @@ void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     }
     if (written.withNormals > 0)
         for (std::int64_t i = 0; i < written.count; ++i)
-            if (const std::size_t f = WrittenFace(written, i); !HasWrittenNormals(buffers, smooth, f))
+            if (const std::size_t f = SelectedFace(written.faces, i); !HasWrittenNormals(buffers, smooth, f))
                 pieces->extraFaces.push_back(static_cast<std::uint32_t>(f));
     const SharedPieces p = pieces;
     head += "mesh2 {\n";

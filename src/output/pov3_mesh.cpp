@@ -112,22 +112,15 @@ void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_
     batch.at = at;
 }
 
-// The faces to write, grouped by material: group m is faces[start[m]] up to faces[start[m + 1]],
+// The faces to write, grouped by material: group m is places start[m] up to start[m + 1] of faces,
 // in stored order. POV-Ray drops a degenerate triangle by itself but refuses a mesh left without
 // any, so a material's mesh is written, degenerate triangles and all, when it has one proper
 // triangle, and left out otherwise. One counting pass keeps the writer linear.
 struct MaterialGroups {
     std::vector<std::int64_t> start;
-    std::vector<std::uint32_t> faces; // empty when every face is written, in one group
-    bool allFaces = false;            // that one group is the object's faces as stored
-    int meshes = 0;                   // groups that are not empty
+    FaceSelection faces; // all of them when every face is written, in one group
+    int meshes = 0;      // groups that are not empty
 };
-
-// The face that place k of the groups holds.
-std::size_t GroupedFace(const MaterialGroups& groups, std::int64_t k)
-{
-    return groups.allFaces ? static_cast<std::size_t>(k) : groups.faces[static_cast<std::size_t>(k)];
-}
 
 // The materials that the object's faces use, in table order (a file without materials has one
 // slot all the same): the work per object follows its faces, never the size of the whole table.
@@ -236,10 +229,7 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
         groups.meshes += groups.start[m + 1] > 0;
         groups.start[m + 1] += groups.start[m];
     }
-    if (onePlace && allLeftOut == 0) {
-        groups.allFaces = true;
-        return groups;
-    }
+    if (onePlace && allLeftOut == 0) return groups;
     // where each range's faces of each place go: after those of the earlier ranges
     std::vector<std::int64_t>& fill = counts;
     for (std::size_t m = 0; m < places; ++m) {
@@ -250,7 +240,8 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
             at += count;
         }
     }
-    groups.faces.resize(static_cast<std::size_t>(groups.start.back()));
+    groups.faces.all = false;
+    groups.faces.listed.resize(static_cast<std::size_t>(groups.start.back()));
     RunAll(workers, static_cast<std::int64_t>(ranges), [&](std::int64_t range) {
         const auto r = static_cast<std::size_t>(range);
         const std::size_t end = std::min(FaceCount(buffers.faces), (r + 1) * FacesPerRange);
@@ -263,7 +254,8 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
                 if (m == LeftOut) continue;
             }
             if (!hasProper[m]) continue;
-            groups.faces[static_cast<std::size_t>(fill[r * places + m]++)] = static_cast<std::uint32_t>(f);
+            groups.faces.listed[static_cast<std::size_t>(fill[r * places + m]++)] =
+                static_cast<std::uint32_t>(f);
         }
     });
     return groups;
@@ -319,8 +311,8 @@ void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
                          RecordTextCache& cache = ThreadTextCache();
                          BatchedText batch(lines);
                          for (std::int64_t k = first + begin; k < first + end; ++k)
-                             AppendTriangle(batch, buffers, GroupedFace(pieces->groups, k), smooth, inUnion,
-                                            cache, pieces->generation);
+                             AppendTriangle(batch, buffers, SelectedFace(pieces->groups.faces, k), smooth,
+                                            inUnion, cache, pieces->generation);
                          FlushBatch(batch);
                      });
         std::string tail = inUnion ? "\n        texture { " : "\n    texture { ";

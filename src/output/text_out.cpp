@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,21 +326,31 @@ void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::in
     out.append(text, FormatIndexTriple(text, a, b, c));
 }
 
+namespace {
+// Three figures with 5 decimals as FormatFixed writes them (the first in firstWidth, the others in
+// width), between open, separator and close: for figures too large for FormatFixedBackwards.
+std::size_t FormatThreeFixed(char* buffer, const double (&values)[3], int firstWidth, int width,
+                             std::string_view open, std::string_view separator, std::string_view close)
+{
+    char* at = buffer;
+    const auto put = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    put(open);
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) put(separator);
+        at += FormatFixed(at, values[k], k == 0 ? firstWidth : width, 5);
+    }
+    put(close);
+    return static_cast<std::size_t>(at - buffer);
+}
+} // namespace
+
 std::size_t FormatVector8_5(char* buffer, double x, double y, double z)
 {
-    if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit)) {
-        std::size_t length = 0;
-        buffer[length++] = '<';
-        length += FormatFixed(buffer + length, x, 8, 5);
-        buffer[length++] = ',';
-        buffer[length++] = ' ';
-        length += FormatFixed(buffer + length, y, 8, 5);
-        buffer[length++] = ',';
-        buffer[length++] = ' ';
-        length += FormatFixed(buffer + length, z, 8, 5);
-        buffer[length++] = '>';
-        return length;
-    }
+    if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit))
+        return FormatThreeFixed(buffer, {x, y, z}, 8, 8, "<", ", ", ">");
     // the whole vector written back to front, then copied
     char text[96];
     char* const end = text + sizeof text;
@@ -369,15 +380,8 @@ void AppendVector8_5(std::string& out, double x, double y, double z)
 
 std::size_t FormatColumns10_5(char* buffer, double x, double y, double z)
 {
-    if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit)) {
-        std::size_t length = FormatFixed(buffer, x, -10, 5);
-        buffer[length++] = ' ';
-        length += FormatFixed(buffer + length, y, 10, 5);
-        buffer[length++] = ' ';
-        length += FormatFixed(buffer + length, z, 10, 5);
-        buffer[length++] = '\n';
-        return length;
-    }
+    if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit))
+        return FormatThreeFixed(buffer, {x, y, z}, -10, 10, "", " ", "\n");
     // the line written back to front, then copied
     char text[96];
     char* const end = text + sizeof text;

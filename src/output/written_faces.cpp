@@ -11,6 +11,13 @@ bool HasValidVertices(const ObjectBuffers& buffers, const Face& face)
            LocalVertex(buffers, face.corners[2].vertex) >= 0;
 }
 
+void LeaveOutFace(FaceSelection& selection, std::size_t f)
+{
+    if (!selection.all) return;
+    selection.all = false;
+    for (std::size_t e = 0; e < f; ++e) selection.listed.push_back(static_cast<std::uint32_t>(e));
+}
+
 std::int64_t CountLeftOutFaces(const ObjectBuffers& buffers)
 {
     std::int64_t leftOut = 0;

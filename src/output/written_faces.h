@@ -18,6 +18,20 @@ struct ObjectNotes {
     std::int64_t materials = -1; // distinct materials of the faces
 };
 
+// Faces of an object picked out in stored order: every face, with no list kept, or those listed.
+struct FaceSelection {
+    bool all = true;
+    std::vector<std::uint32_t> listed; // without all: indices into the object's faces
+};
+// The face in place i of the selection.
+inline std::size_t SelectedFace(const FaceSelection& selection, std::int64_t i)
+{
+    return selection.all ? static_cast<std::size_t>(i) : selection.listed[static_cast<std::size_t>(i)];
+}
+// For a selection built face by face, every face before f picked so far: f is not picked, so the
+// faces picked are listed from here on.
+void LeaveOutFace(FaceSelection& selection, std::size_t f);
+
 // True when every corner of face names a vertex that the object owns or has borrowed.
 bool HasValidVertices(const ObjectBuffers& buffers, const Face& face);
 // Prints the one line on standard error for an object some of whose faces could not be written.
