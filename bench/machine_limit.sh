@@ -2,12 +2,12 @@
 # What the machine allows: C one-thread conversions of the model at once (C = the online cores,
 # each into a folder of its own), against one conversion with -j C, taking turns round after
 # round. The copies share nothing but the machine (page cache, memory bandwidth, clock limits
-# under load), so their MB/s together is about the most that C threads of this program can reach
-# on it. Also the time that writing one file as large as the mesh include takes (dd, in 256 KiB
+# under load), so their MB/s together is about the most work that C threads of this program can
+# do on it in a long run (for what one conversion of the model can reach, bench/split_limit.sh).
+# Also the time that writing one file as large as the mesh include takes (dd, in 256 KiB
 # writes, into a new file beside the model): the kernel takes one writer at a time into a file,
 # so no conversion of the model can be faster. One one-thread conversion alone is timed too: C
-# copies at once do some multiple of its work per second, which is the most that -j C can gain
-# over -j 1 here. Usage:
+# copies at once do some multiple of its work per second. Usage:
 #   bench/machine_limit.sh [ROUNDS] [MODEL] [OPTIONS] [C]   (default 5, usual100, none, the cores)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
