@@ -5,7 +5,9 @@
 # the file system free the old ones and allocate the new ones in the renaming thread, about 0.15 s
 # here for every program and thread count alike, which would hide the conversion. The runs of
 # all thread counts take turns (round after round), so that the machine's load falls on all of
-# them alike; the figures are medians. Prints a Markdown table and draws bench/scaling.png.
+# them alike, and each timing follows an untimed run of the same command: on the machine of
+# bench/RESULTS.md a run that follows a second or two of idle cores (such as -j 2 after -j 1 of
+# the 500 MB model) is much slower than one that follows a busy run. The figures are medians. Prints a Markdown table and draws bench/scaling.png.
 # Usage: bench/scaling.sh [ROUNDS] [OLD_BINARY]   (default 5 rounds)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -35,8 +37,12 @@ for size in 100 500; do
         option=""
         [ "$dialect" = uv ] && option="-uv"
         for round in $(seq 1 "$rounds"); do
-            [ -n "$old" ] && fresh_seconds "$model" "$old" $option "$model.obj" >>"$results/$model-$dialect-old"
+            if [ -n "$old" ]; then
+                fresh_seconds "$model" "$old" $option "$model.obj" >/dev/null
+                fresh_seconds "$model" "$old" $option "$model.obj" >>"$results/$model-$dialect-old"
+            fi
             for t in $threads; do
+                fresh_seconds "$model" "$build/meshferry" -j "$t" $option "$model.obj" >/dev/null
                 fresh_seconds "$model" "$build/meshferry" -j "$t" $option "$model.obj" >>"$results/$model-$dialect-$t"
             done
         done
