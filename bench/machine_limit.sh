@@ -15,32 +15,19 @@ rounds="${1:-5}"
 model="${2:-usual100}"
 options="${3:-}"
 source "$root/bench/common.sh"
-command -v bc >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq bc >/dev/null
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target meshferry meshferry_generate >/dev/null
-ensure_model "$model"
+prepare_timing "$model"
 cores="${4:-$(nproc)}"
 megabytes="$(stat -c %s "$data/$model.obj" | awk '{printf "%.1f", $1 / 1e6}')"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for k in $(seq 1 "$cores"); do
-    mkdir -p "$work/$k"
-    ln -s "$data/$model.obj" "$work/$k/$model.obj"
-    ln -s "$data/$model.mtl" "$work/$k/$model.mtl"
-done
+link_copies "$work" "$cores" "$data" "$model"
 copies="$work/copies" threads="$work/threads" floor="$work/floor" single="$work/single"
 for _ in $(seq 1 "$rounds"); do
     rm -f "$work"/*/"$model".inc "$work"/*/"$model"u.udo "$work"/*/"$model".pov "$work"/*/"$model"t.inc
     # the copies write several GB: each timing starts with nothing left to write back, so that
     # the kernel's brake on writers with much unwritten data falls on none of them
     sync
-    start="$(date +%s.%N)"
-    for k in $(seq 1 "$cores"); do
-        (cd "$work/$k" && "$build/meshferry" -j 1 $options "$model.obj" >/dev/null 2>&1) &
-    done
-    wait
-    end="$(date +%s.%N)"
-    echo "$end - $start" | bc -l >>"$copies"
+    copies_seconds "$work" "$cores" "$model" $options >>"$copies"
     sync
     fresh_seconds "$model" "$build/meshferry" -j "$cores" $options "$model.obj" >>"$threads"
     sync

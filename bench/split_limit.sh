@@ -14,21 +14,14 @@ rounds="${1:-9}"
 model="${2:-usual100}"
 options="${3:-}"
 source "$root/bench/common.sh"
-command -v bc >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq bc >/dev/null
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target meshferry meshferry_generate >/dev/null
-ensure_model "$model"
+prepare_timing "$model"
 cores="${4:-$(nproc)}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 layout="${model%%[0-9]*}"
 size="${model##*[a-z]}"
 "$build/meshferry_generate" "$layout" "$(echo "$size / $cores" | bc -l)" "$work/part.obj"
-for k in $(seq 1 "$cores"); do
-    mkdir -p "$work/$k"
-    ln -s "$work/part.obj" "$work/$k/part.obj"
-    ln -s "$work/part.mtl" "$work/$k/part.mtl"
-done
+link_copies "$work" "$cores" "$work" part
 whole_mb="$(stat -c %s "$data/$model.obj" | awk '{printf "%.2f", $1 / 1e6}')"
 part_mb="$(stat -c %s "$work/part.obj" | awk '{printf "%.2f", $1 / 1e6}')"
 results="$work/results"
@@ -39,24 +32,14 @@ settle() {
     rm -f "$work"/*/part.inc "$work"/*/partu.udo "$work"/*/part.pov "$work"/*/partt.inc
     rm -f "$data/$model.inc" "$data/${model}u.udo" "$data/$model.pov" "$data/${model}t.inc"
 }
-parts_seconds() {
-    local start end
-    start="$(date +%s.%N)"
-    for k in $(seq 1 "$cores"); do
-        (cd "$work/$k" && "$build/meshferry" -j 1 $options part.obj >/dev/null 2>&1) &
-    done
-    wait
-    end="$(date +%s.%N)"
-    echo "$end - $start" | bc -l
-}
 # Each timing follows an untimed run of the same command: on the machine of bench/RESULTS.md a
 # run on every core that follows a second or two of idle cores (a one-thread run of a large
 # model, or a pause) is up to twice as slow as one that follows a busy run.
 for _ in $(seq 1 "$rounds"); do
     settle
-    parts_seconds >/dev/null
+    copies_seconds "$work" "$cores" part $options >/dev/null
     settle
-    parts="$(parts_seconds)"
+    parts="$(copies_seconds "$work" "$cores" part $options)"
     settle
     fresh_seconds "$model" "$build/meshferry" -j 1 $options "$model.obj" >/dev/null
     one="$(fresh_seconds "$model" "$build/meshferry" -j 1 $options "$model.obj")"

@@ -12,10 +12,7 @@ model="${2:-usual100}"
 shift $(($# < 2 ? $# : 2))
 options=("$@")
 [ ${#options[@]} -gt 0 ] || options=(-j "$(nproc)")
-command -v bc >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq bc >/dev/null
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target meshferry meshferry_generate >/dev/null
-ensure_model "$model"
+prepare_timing "$model"
 shim="$(mktemp -d)"
 results="$shim/results"
 trap 'rm -rf "$shim"' EXIT
