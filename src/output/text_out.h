@@ -76,21 +76,18 @@ struct BatchedText {
 };
 // a separator and a vector of the mesh2 lists, a UDO vertex line
 static_assert(VectorBufferSize + 16 <= BatchRoom && ColumnsBufferSize <= BatchRoom);
-// Where the next text goes, with room for room characters (at most the buffer's size); the caller
-// moves at past it.
-inline char* NextInBatch(BatchedText& batch, std::size_t room = BatchRoom)
-{
-    if (batch.buffer + sizeof batch.buffer - batch.at < static_cast<std::ptrdiff_t>(room)) {
-        batch.out.append(batch.buffer, batch.at);
-        batch.at = batch.buffer;
-    }
-    return batch.at;
-}
 // Appends what is gathered to out.
 inline void FlushBatch(BatchedText& batch)
 {
     batch.out.append(batch.buffer, batch.at);
     batch.at = batch.buffer;
+}
+// Where the next text goes, with room for room characters (at most the buffer's size); the caller
+// moves at past it.
+inline char* NextInBatch(BatchedText& batch, std::size_t room = BatchRoom)
+{
+    if (batch.buffer + sizeof batch.buffer - batch.at < static_cast<std::ptrdiff_t>(room)) FlushBatch(batch);
+    return batch.at;
 }
 
 // Copies n characters, from and to places that do not overlap. A short text (a vector's or a
