@@ -20,7 +20,12 @@ constexpr std::size_t RecordBlockSize = std::size_t{1} << RecordBlockBits;
 constexpr std::size_t MaxRecordBlocks = (std::size_t{1} << 31) / RecordBlockSize;
 
 template <typename T> struct RecordStore {
-    std::vector<std::unique_ptr<T[]>> blocks;
+    // The table of blocks is made whole with the store and never moves: threads that read
+    // records through it while more are appended read only slots filled before they were handed
+    // the records. blockCount is the appending thread's own.
+    std::unique_ptr<std::unique_ptr<T[]>[]> blocks =
+        std::make_unique<std::unique_ptr<T[]>[]>(MaxRecordBlocks);
+    std::size_t blockCount = 0;
     // Blocks made ahead on another thread, their pages touched there, so that the thread that
     // appends the records does not take each page fault itself; taken before a new block is made.
     std::mutex readyMutex; // guards ready and promised
@@ -43,10 +48,7 @@ template <typename T> const T& RecordAt(const RecordArray<T>& records, std::int6
 }
 template <typename T> RecordStore<T>& StoreOf(RecordArray<T>& records)
 {
-    if (!records.store) {
-        records.store = std::make_shared<RecordStore<T>>();
-        records.store->blocks.reserve(MaxRecordBlocks);
-    }
+    if (!records.store) records.store = std::make_shared<RecordStore<T>>();
     return *records.store;
 }
 // Adds a storage block when the next record starts one: one made ahead if there is one.
@@ -63,7 +65,7 @@ template <typename T> void MakeRoomForRecord(RecordArray<T>& records)
         }
     }
     if (!block) block = std::make_unique_for_overwrite<T[]>(RecordBlockSize);
-    store.blocks.push_back(std::move(block));
+    store.blocks[store.blockCount++] = std::move(block);
 }
 // How many blocks appending count more records would add beyond those made or being made ahead;
 // they are then promised: the caller has them made by MakeBlocksAhead.
@@ -72,7 +74,7 @@ template <typename T> std::size_t PromiseBlocksAhead(RecordArray<T>& records, st
     RecordStore<T>& store = StoreOf(records);
     const std::size_t needed = (records.count + count + RecordBlockSize - 1) / RecordBlockSize;
     const std::lock_guard lock(store.readyMutex);
-    const std::size_t have = store.blocks.size() + store.ready.size() + store.promised;
+    const std::size_t have = store.blockCount + store.ready.size() + store.promised;
     if (needed <= have) return 0;
     store.promised += needed - have;
     return needed - have;
@@ -172,10 +174,9 @@ inline std::size_t FaceCount(const FaceList& faces)
 {
     return faces.count;
 }
-// Face f (below the count). Reading the faces in order decodes each block once per thread. The
-// face read is valid until the list grows or, for a face of a compact block, until the thread
-// reads a face of another block: read one face at a time.
-inline const Face& FaceAt(const FaceList& faces, std::size_t f)
+// A copy of face f (below the count). Reading the faces in order decodes each block once per
+// thread.
+inline Face FaceAt(const FaceList& faces, std::size_t f)
 {
     const std::size_t compact = faces.blockEnds.size() << FaceBlockBits;
     if (f >= compact) return faces.plain[f - compact];
@@ -227,16 +228,9 @@ struct FaceRunsSummary {
     std::vector<std::int32_t> materials;
 };
 
-struct ObjectBuffers {
-    // the whole file so far
-    RecordArray<Point3> vertices;
-    RecordArray<Point3> normals;
-    RecordArray<TexCoord> texCoords;
-    // records of the file that came before the current object
-    std::int64_t vertexBase = 0;
-    std::int64_t normalBase = 0;
-    std::int64_t texBase = 0;
-    // the current object
+// What belongs to the object being read alone. Handing an object over, clearing it for the next
+// one and freeing it each take the whole struct, so a field added here is never left behind.
+struct ObjectParts {
     FaceList faces;
     std::int64_t edgeCount = 0; // edges recorded (EdgeWalk lists them)
     // per face, two bits (2f: corners 0-1, 2f + 1: corners 1-2): its edges that were new there
@@ -256,9 +250,27 @@ struct ObjectBuffers {
     std::vector<std::int32_t> nextEdgeOfLow;  // per chain entry: the next of the same lower end, or -1
     std::vector<std::int32_t> edgeHigh;       // per chain entry: the edge's higher object-local end
     EdgeKeySet edgeKeys;
-    std::vector<Corner> cornerScratch; // one face statement's corners, reused
     FaceRunsSummary runs;
 };
+
+// The file's records read so far, and the parts of the object being read.
+struct ObjectBuffers : ObjectParts {
+    RecordArray<Point3> vertices;
+    RecordArray<Point3> normals;
+    RecordArray<TexCoord> texCoords;
+    // records of the file that came before the current object
+    std::int64_t vertexBase = 0;
+    std::int64_t normalBase = 0;
+    std::int64_t texBase = 0;
+    std::vector<Corner> cornerScratch; // one face statement's corners, reused
+};
+inline ObjectParts& PartsOf(ObjectBuffers& buffers)
+{
+    return buffers;
+}
+// Empties parts for the next object, keeping their storage; usedVertices: the object-local
+// vertices the object had, whose edge chains are reset.
+void ClearObjectParts(ObjectParts& parts, std::size_t usedVertices);
 
 // Handler of v: appends a position and widens bounds by it.
 void AddVertex(ObjectBuffers& buffers, std::string_view rest, Bounds& bounds);
