@@ -4,33 +4,16 @@
 
 #include "obj/text_scan.h"
 
-namespace {
 StatementKind KindOf(std::string_view keyword)
 {
     if (keyword.empty()) return StatementKind::Other;
     if (keyword.front() == '#') return StatementKind::Comment;
-    switch (keyword.size()) {
-    case 1:
-        if (keyword[0] == 'v') return StatementKind::Vertex;
-        if (keyword[0] == 'f') return StatementKind::Face;
-        if (keyword[0] == 'g') return StatementKind::Group;
-        if (keyword[0] == 'o') return StatementKind::ObjectName;
-        if (keyword[0] == 's') return StatementKind::Smoothing;
-        break;
-    case 2:
-        if (keyword == "vt") return StatementKind::TexCoord;
-        if (keyword == "vn") return StatementKind::Normal;
-        break;
-    case 6:
-        if (keyword == "mtllib") return StatementKind::Mtllib;
-        if (keyword == "usemtl") return StatementKind::Usemtl;
-        break;
-    default:
-        break;
-    }
+    for (std::size_t k = 2; k < std::size(Statements); ++k)
+        if (Statements[k].keyword == keyword) return Statements[k].kind;
     return StatementKind::Other;
 }
 
+namespace {
 void ResolveWrittenCorners(ScannedBlock& block, const ScannedLine& line)
 {
     const auto texBefore = static_cast<std::int64_t>(block.texCoords.size());
@@ -76,17 +59,18 @@ ScannedRun& RunOfLastLine(ScannedBlock& block)
         ScannedRun& run = block.runs.emplace_back();
         run.kind = kind;
         run.firstLine = line;
-        switch (kind) {
-        case StatementKind::Vertex:
+        switch (TraitsOf(kind).run) {
+        case RunList::Vertices:
             run.first = block.vertices.size() - 1;
             break;
-        case StatementKind::Normal:
+        case RunList::Normals:
             run.first = block.normals.size() - 1;
             break;
-        case StatementKind::TexCoord:
+        case RunList::TexCoords:
             run.first = block.texCoords.size() - 1;
             break;
-        default:
+        case RunList::Faces:
+        case RunList::None:
             run.first = block.faces.size();
             break;
         }
@@ -105,8 +89,9 @@ void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
     ScannedLine& scanned = block.lines.emplace_back();
     scanned.end = end;
     scanned.kind = KindOf(keyword);
-    switch (scanned.kind) {
-    case StatementKind::Vertex: {
+    const StatementTraits& traits = TraitsOf(scanned.kind);
+    switch (traits.run) {
+    case RunList::Vertices: {
         Point3& point = block.vertices.emplace_back();
         ParseVector3(rest, point);
         ScannedRun& run = RunOfLastLine(block);
@@ -114,35 +99,26 @@ void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
         ++run.count;
         return;
     }
-    case StatementKind::Normal:
+    case RunList::Normals:
         ParseVector3(rest, block.normals.emplace_back());
         ++RunOfLastLine(block).count;
         return;
-    case StatementKind::TexCoord:
+    case RunList::TexCoords:
         ParseTexCoord(rest, block.texCoords.emplace_back());
         ++RunOfLastLine(block).count;
         return;
-    case StatementKind::Face: {
+    case RunList::Faces:
         scanned.first = block.corners.size();
         ScanFaceCorners(rest, block.corners);
         scanned.count = block.corners.size() - scanned.first;
         ResolveWrittenCorners(block, scanned);
         AddWrittenFaces(block, scanned, RunOfLastLine(block));
         return;
-    }
-    case StatementKind::Group:
-    case StatementKind::ObjectName:
-    case StatementKind::Usemtl:
-    case StatementKind::Smoothing:
-        // exporters leave blanks and tabs behind names; "usemtl skin " must meet "newmtl skin"
-        rest = TrimTrailingSpace(rest);
+    case RunList::None:
         break;
-    case StatementKind::Comment:
-    case StatementKind::Mtllib:
-        break;
-    case StatementKind::Other:
-        return;
     }
+    if (traits.text == StatementTextForm::None) return;
+    if (traits.text == StatementTextForm::Trimmed) rest = TrimTrailingSpace(rest);
     scanned.first = static_cast<std::size_t>(rest.data() - block.text.data());
     scanned.count = rest.size();
 }

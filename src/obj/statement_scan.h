@@ -5,6 +5,7 @@
 // afterwards, line by line, in file order.
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,52 @@ enum class StatementKind : std::uint8_t {
     Face,
     Smoothing,
 };
+
+// The text of a statement that its handler takes: none, what follows the keyword, or that without
+// its trailing white space (exporters leave blanks and tabs behind names: "usemtl skin " must meet
+// "newmtl skin").
+enum class StatementTextForm : std::uint8_t { None, AsWritten, Trimmed };
+// The list that a run of statements of one kind adds to, taken whole (the scan reads their records).
+enum class RunList : std::uint8_t { None, Vertices, TexCoords, Normals, Faces };
+
+// What the scan, the handling of each line and the runs taken whole know of a kind of statement.
+// A new statement is a row here (and its StatementKind), its reading in ScanLine when it has
+// records, and its handler in the dispatch.
+struct StatementTraits {
+    std::string_view keyword; // "#": every keyword that starts with it
+    StatementKind kind = StatementKind::Other;
+    StatementTextForm text = StatementTextForm::None;
+    RunList run = RunList::None;
+    bool endsFaces = true; // after a run of f and usemtl statements, it ends the object
+};
+// Rows in the order of StatementKind.
+inline constexpr StatementTraits Statements[] = {
+    {"", StatementKind::Other, StatementTextForm::None, RunList::None, true},
+    {"#", StatementKind::Comment, StatementTextForm::AsWritten, RunList::None, true},
+    {"mtllib", StatementKind::Mtllib, StatementTextForm::AsWritten, RunList::None, true},
+    {"v", StatementKind::Vertex, StatementTextForm::None, RunList::Vertices, true},
+    {"vt", StatementKind::TexCoord, StatementTextForm::None, RunList::TexCoords, true},
+    {"vn", StatementKind::Normal, StatementTextForm::None, RunList::Normals, true},
+    {"g", StatementKind::Group, StatementTextForm::Trimmed, RunList::None, true},
+    {"o", StatementKind::ObjectName, StatementTextForm::Trimmed, RunList::None, true},
+    {"usemtl", StatementKind::Usemtl, StatementTextForm::Trimmed, RunList::None, false},
+    {"f", StatementKind::Face, StatementTextForm::None, RunList::Faces, false},
+    {"s", StatementKind::Smoothing, StatementTextForm::Trimmed, RunList::None, true},
+};
+constexpr const StatementTraits& TraitsOf(StatementKind kind)
+{
+    return Statements[static_cast<std::size_t>(kind)];
+}
+constexpr bool RowsFollowKinds()
+{
+    for (std::size_t k = 0; k < std::size(Statements); ++k)
+        if (static_cast<std::size_t>(Statements[k].kind) != k) return false;
+    return true;
+}
+static_assert(RowsFollowKinds() &&
+              std::size(Statements) == static_cast<std::size_t>(StatementKind::Smoothing) + 1);
+// The kind of a statement's keyword (case-sensitive; a keyword that starts with '#' is a comment).
+StatementKind KindOf(std::string_view keyword);
 
 struct ScannedLine {
     std::size_t end = 0;   // just past the line's line end, in the block's text
