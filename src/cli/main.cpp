@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "cli/usage.h"
-#include "convert/convert_file.h"
+#include "convert/convert_arguments.h"
 
 namespace {
 // A standard stream that the caller closed would be taken by the first file we open, and the

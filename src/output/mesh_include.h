@@ -7,7 +7,7 @@
 #include "obj/geometry.h"
 #include "obj/object_names.h"
 #include "output/text_out.h"
-#include "output/workers.h"
+#include "parallel/ordered_text.h"
 
 // The first line, including textureInclude, and the empty line after it.
 void WriteMeshIncludeHead(OutputFile& include, const std::string& textureInclude);

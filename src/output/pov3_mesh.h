@@ -7,7 +7,7 @@
 #include "obj/object_buffers.h"
 #include "obj/smooth_normals.h"
 #include "output/text_out.h"
-#include "output/workers.h"
+#include "parallel/ordered_text.h"
 #include "output/written_faces.h"
 
 // Writes the declaration of name; a face whose material lies outside the table goes into the mesh

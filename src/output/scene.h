@@ -4,6 +4,7 @@
 
 #include "obj/geometry.h"
 #include "output/text_out.h"
+#include "parallel/output_file.h"
 
 // Contact address on the scene's comment head.
 constexpr const char* ContactAddress = "meshferry@example.org";

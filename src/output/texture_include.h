@@ -4,6 +4,7 @@
 
 #include "material/materials.h"
 #include "output/text_out.h"
+#include "parallel/output_file.h"
 
 // What the texture include needs to know of the conversion's options.
 struct TextureOptions {

@@ -5,7 +5,7 @@
 
 #include "obj/object_buffers.h"
 #include "output/text_out.h"
-#include "output/workers.h"
+#include "parallel/ordered_text.h"
 
 // The two head lines, naming "%s.inc" and the union poser_object.
 void WriteUdoHeader(OutputFile& udo, const std::string& base);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "e2e_fixture.h"
-#include "output/text_out.h"
+#include "parallel/output_file.h"
 
 namespace {
 std::string Triangle(int first) // three vertices and a face of them, indices counted from first

@@ -1,4 +1,4 @@
-#include "output/workers.h"
+#include "parallel/ordered_text.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

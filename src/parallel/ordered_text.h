@@ -1,7 +1,5 @@
 #pragma once
-// The threads of one conversion, and text that they make in pieces which go out to a file in
-// file order. With one thread (-j 1) there are no workers: every task runs at once where it is
-// handed over, so the same code writes the same bytes whatever the number of threads.
+// Text for one output that the workers make in pieces, which go out to the file in file order.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,68 +9,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "output/text_out.h"
-
-struct WorkerTask {
-    std::function<void()> run;
-    std::atomic<bool>* done = nullptr; // when given, set once run has returned (or failed)
-};
-
-struct Workers {
-    std::vector<std::thread> threads;
-    std::mutex mutex;
-    std::condition_variable wake;      // a task was queued, or the workers are to stop
-    std::condition_variable finished;  // a task has ended
-    std::deque<WorkerTask> urgent;     // what the conversion waits for: taken first
-    std::deque<WorkerTask> ahead;      // reading ahead
-    std::deque<WorkerTask> background; // whole objects' text, taken last
-    std::int64_t outstanding = 0;      // tasks queued or running
-    int idle = 0;                      // workers waiting for a task
-    int waiting = 0;                   // threads waiting for a task to end
-    bool stopping = false;
-    std::atomic<bool> outOfMemory{false}; // a task ran out of memory
-};
-
-// Starts threads - 1 workers (the thread that converts is the last one); none for threads <= 1.
-void StartWorkers(Workers& workers, int threads);
-// Lets every queued task finish, then ends the workers.
-void StopWorkers(Workers& workers);
-inline bool HasWorkers(const Workers& workers)
-{
-    return !workers.threads.empty();
-}
-// Hands a task to the workers (or runs it at once when there are none); *done becomes true when
-// it has run. Urgent tasks are taken before tasks queued ahead.
-void RunUrgent(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
-void RunAhead(Workers& workers, std::function<void()> task, std::atomic<bool>& done);
-// The same for a task that tells its end itself.
-void RunUrgent(Workers& workers, std::function<void()> task);
-// A long task that nothing waits for soon, which tells its end itself: taken after the others.
-void RunBackground(Workers& workers, std::function<void()> task);
-// Which queued tasks a waiting thread runs meanwhile: urgent ones, then those queued ahead, or
-// then those in the background.
-enum class Helping : std::uint8_t { Urgent, AlsoAhead, AlsoBackground };
-// Waits until done is true, running queued tasks meanwhile.
-void WaitFor(Workers& workers, const std::atomic<bool>& done, Helping helping = Helping::Urgent);
-// Throws std::bad_alloc in the converting thread when a task ran out of memory.
-void ThrowIfTaskFailed(Workers& workers);
-// Waits until no task is queued or running, whatever became of them; never throws.
-void WaitUntilIdle(Workers& workers);
-// Runs task(i) for every i below count on the workers and waits for them all (then throws what
-// ThrowIfTaskFailed throws).
-void RunAll(Workers& workers, std::int64_t count, const std::function<void(std::int64_t)>& task);
-
-// The workers' share of a conversion, owned by its thread: started and stopped with it.
-struct WorkerPool {
-    Workers workers;
-    explicit WorkerPool(int threads) { StartWorkers(workers, threads); }
-    ~WorkerPool() { StopWorkers(workers); }
-    WorkerPool(const WorkerPool&) = delete;
-    WorkerPool& operator=(const WorkerPool&) = delete;
-};
+#include "parallel/output_file.h"
+#include "parallel/workers.h"
 
 // Text for one output made in pieces: literal text, and ranges of items whose text the workers
 // make side by side. Pieces go to the file in the order they were added, each as soon as it and

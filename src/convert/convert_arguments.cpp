@@ -1,0 +1,56 @@
+#include "convert/convert_arguments.h"
+
+#include <filesystem>
+
+#include "convert/convert_file.h"
+#include "obj/text_scan.h"
+
+std::string ObjPathOf(const std::string& argument, const std::string& base)
+{
+    const std::string lower = base + ".obj";
+    if (argument == lower || argument == base) return lower;
+    std::error_code error;
+    if (std::filesystem::exists(lower, error) || !std::filesystem::is_regular_file(argument, error))
+        return lower;
+    return argument;
+}
+
+namespace {
+constexpr const char* Roles[4] = {"mesh include", "texture include", "UDO file", "scene"};
+
+std::string ClaimKey(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+} // namespace
+
+bool ConvertArgument(const std::string& argument, const ConversionOptions& options, OutputClaims& claims)
+{
+    std::string source = argument;
+    if (HasObjExtension(source)) source.resize(source.rfind('.'));
+    std::string base = source;
+    if (!options.outputFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.outputFolder, error);
+        if (!std::filesystem::is_directory(options.outputFolder, error)) {
+            std::printf("Sorry... Can't make the folder '%s' for '%s'\n",
+                        ForTerminal(options.outputFolder).c_str(), ForTerminal(argument).c_str());
+            return false;
+        }
+        base =
+            (std::filesystem::path(options.outputFolder) / std::filesystem::path(source).filename()).string();
+    }
+    const std::string outputs[4] = {base + ".inc", base + "t.inc", base + "u.udo", base + ".pov"};
+    for (int role = 0; role < 4; ++role) {
+        const auto found = claims.byPath.find(ClaimKey(outputs[role]));
+        if (found == claims.byPath.end() || found->second.role == role) continue;
+        std::printf("Sorry... '%s' would overwrite '%s' of '%s'\n", ForTerminal(outputs[role]).c_str(),
+                    Roles[found->second.role], ForTerminal(found->second.base).c_str());
+        return false;
+    }
+    const bool converted = ConvertFile(base, options, ObjPathOf(argument, source));
+    for (int role = 0; role < 4; ++role) claims.byPath[ClaimKey(outputs[role])] = OutputClaim{role, base};
+    return converted;
+}

@@ -1,0 +1,199 @@
+#include "convert/object_jobs.h"
+
+#include <memory>
+#include <mutex>
+
+#include "convert/conversion_threads.h"
+#include "obj/faces.h"
+#include "obj/smooth_normals.h"
+#include "output/mesh2.h"
+#include "output/pov3_mesh.h"
+#include "output/udo.h"
+#include "output/written_faces.h"
+
+namespace {
+// A finished object on its way to the files: its faces and what belongs to it alone, and views of
+// the records read so far. Its pieces hold it until the last of them is made; meanwhile the next
+// object is read. Its storage then goes back to spare (on whichever thread made the last piece).
+struct ObjectJob {
+    ObjectBuffers buffers;
+    SmoothNormals smooth; // with -sm: the computed normals
+    std::shared_ptr<SpareBuffers> spare;
+    ObjectJob() = default;
+    ObjectJob(const ObjectJob&) = delete;
+    ObjectJob& operator=(const ObjectJob&) = delete;
+    ~ObjectJob()
+    {
+        if (!spare) return;
+        ResetForNextObject(buffers);
+        buffers.vertices = {};
+        buffers.normals = {};
+        buffers.texCoords = {};
+        const std::lock_guard lock(spare->mutex);
+        if (spare->buffers.size() < spare->most)
+            spare->buffers.push_back(std::make_unique<ObjectBuffers>(std::move(buffers)));
+    }
+};
+
+// Moves the current object out of buffers into a job; buffers gets the storage of an earlier
+// object for the next one.
+std::shared_ptr<ObjectJob> TakeObject(ObjectBuffers& buffers, const std::shared_ptr<SpareBuffers>& spare)
+{
+    const auto job = std::make_shared<ObjectJob>();
+    ObjectBuffers& taken = job->buffers;
+    taken.vertices = buffers.vertices; // views: the records stay where they are
+    taken.normals = buffers.normals;
+    taken.texCoords = buffers.texCoords;
+    taken.vertexBase = buffers.vertexBase;
+    taken.normalBase = buffers.normalBase;
+    taken.texBase = buffers.texBase;
+    std::swap(PartsOf(taken), PartsOf(buffers));
+    std::unique_ptr<ObjectBuffers> recycled;
+    {
+        const std::lock_guard lock(spare->mutex);
+        if (!spare->buffers.empty()) {
+            recycled = std::move(spare->buffers.back());
+            spare->buffers.pop_back();
+        }
+    }
+    if (recycled) std::swap(PartsOf(buffers), PartsOf(*recycled));
+    // objects of a file tend to be alike: room for as many faces as this one had, unused until used
+    if (FaceCount(taken.faces) < CompactFacesFrom && buffers.faces.plain.capacity() < FaceCount(taken.faces))
+        buffers.faces.plain.reserve(FaceCount(taken.faces));
+    if (buffers.startsPolygon.capacity() < taken.startsPolygon.size())
+        buffers.startsPolygon.reserve(taken.startsPolygon.size());
+    job->spare = spare;
+    return job;
+}
+
+// Objects of up to this many faces are written whole by one worker each, several side by side;
+// the text of a larger one is made in pieces by all of them.
+constexpr std::size_t WholeObjectFaces = 1 << 18;
+// Materials beyond which the table is not copied for such workers: its copies would cost more
+// than the objects' text.
+constexpr std::size_t CopiedMaterials = 4096;
+
+// The table as it stands, for tasks that read it while it grows; null when it is too large.
+std::shared_ptr<const MaterialTable> TableCopy(ConversionState& state)
+{
+    std::shared_ptr<const MaterialTable>& kept = state.threads->tableCopy;
+    if (kept && kept->entries.size() == state.table.entries.size()) return kept;
+    if (state.table.entries.size() > CopiedMaterials) return nullptr;
+    auto copy = std::make_shared<MaterialTable>();
+    copy->entries = state.table.entries; // the writers read the entries alone
+    kept = std::move(copy);
+    return kept;
+}
+
+// The object's declaration in the mesh include, in the chosen dialect.
+void AppendObjectDeclaration(OrderedText& include, const std::string& name, const ObjectBuffers& buffers,
+                             const MaterialTable& table, const SmoothNormals& smooth,
+                             const ConversionOptions& options, WriterNotes notes,
+                             const std::shared_ptr<const void>& keep)
+{
+    if (options.megapov) {
+        AppendMesh2Object(include, name, buffers, table, smooth, keep, notes);
+    } else {
+        AppendPov3Object(include, name, buffers, table, notes, smooth, keep);
+    }
+}
+
+// Whether the object's edges are recorded before its UDO sections are made, or by a worker as
+// the edge section's piece is made.
+enum class EdgesFound : std::uint8_t { Already, ByPiece };
+
+// The object's vertex and edge sections in the UDO file.
+void AppendObjectWireframe(OrderedText& udo, const std::string& name, ObjectBuffers& buffers,
+                           EdgesFound edges, const std::shared_ptr<const void>& keep)
+{
+    AppendUdoVertices(udo, name, buffers, keep);
+    if (edges == EdgesFound::Already) {
+        AppendUdoEdges(udo, name, buffers);
+    } else {
+        AppendUdoEdgesToFind(udo, name, buffers, keep);
+    }
+}
+
+// Prints a whole object's notes, from the runs its faces came in when that is enough.
+void SayWholeObjectNotes(const ConversionState& state, const std::string& name, const ObjectBuffers& buffers,
+                         const MaterialTable& table)
+{
+    ObjectNotes known;
+    const FaceRunsSummary& runs = buffers.runs;
+    if (runs.onlyRuns && !runs.zeroVertex && runs.highestVertex <= RecordCount(buffers.vertices)) {
+        std::vector<std::int32_t> materials = runs.materials;
+        SettleMaterials(materials);
+        known.leftOut = 0;
+        known.materials = static_cast<std::int64_t>(materials.size());
+    }
+    if (state.options.megapov) {
+        ReportLeftOutFaces(name, known.leftOut >= 0 ? known.leftOut : CountLeftOutFaces(buffers));
+    } else {
+        SayPov3Notes(name, buffers, table, !state.options.quiet, known);
+    }
+}
+
+// Hands a finished object whose text one worker makes whole: its notes are printed here first,
+// in file order, so that the task only makes text. At most one such object per two threads waits
+// in each file's queue.
+void WriteWholeObject(ConversionState& state, const std::string& name, std::shared_ptr<ObjectJob> job,
+                      std::shared_ptr<const MaterialTable> table)
+{
+    ConversionThreads& threads = *state.threads;
+    const ConversionOptions& options = state.options;
+    const std::size_t held = threads.pool->workers.threads.size() / 2 + 1;
+    SayWholeObjectNotes(state, name, job->buffers, *table);
+    if (state.udo.file != nullptr) {
+        LimitHeldPieces(*threads.udoText, held);
+        AppendTask(
+            *threads.udoText,
+            [job, name](PieceText& out) {
+                RecordFaceEdges(job->buffers, 0);
+                // room for the usual text at once: growing it copies it and touches new memory
+                out.text.reserve(static_cast<std::size_t>(ObjectVertexCount(job->buffers)) * 34 +
+                                 static_cast<std::size_t>(job->buffers.edgeCount) * 14 + 256);
+                MakeTextHere(out, [&](OrderedText& text) {
+                    AppendObjectWireframe(text, name, job->buffers, EdgesFound::Already, nullptr);
+                });
+            },
+            true);
+    }
+    LimitHeldPieces(*threads.includeText, held);
+    AppendTask(
+        *threads.includeText,
+        [job, name, table, options](PieceText& out) {
+            if (options.smooth) ComputeSmoothNormals(job->buffers, options.smoothAngle, job->smooth);
+            out.text.reserve(FaceCount(job->buffers.faces) * (options.megapov ? 96 : 224) +
+                             static_cast<std::size_t>(ObjectVertexCount(job->buffers)) * 64 + 1024);
+            MakeTextHere(out, [&](OrderedText& text) {
+                AppendObjectDeclaration(text, name, job->buffers, *table, job->smooth, options,
+                                        WriterNotes::None, nullptr);
+            });
+        },
+        true);
+}
+} // namespace
+
+void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place)
+{
+    ConversionThreads& threads = *state.threads;
+    const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, threads.spareBuffers);
+    if (HasWorkers(threads.pool->workers) && place == ObjectPlace::Amid &&
+        FaceCount(job->buffers.faces) <= WholeObjectFaces) {
+        std::shared_ptr<const MaterialTable> table = TableCopy(state);
+        if (table) {
+            WriteWholeObject(state, name, job, std::move(table));
+            return;
+        }
+    }
+    const std::shared_ptr<const void> keep = job;
+    ObjectBuffers& buffers = job->buffers;
+    if (state.options.smooth) ComputeSmoothNormals(buffers, state.options.smoothAngle, job->smooth);
+    // the edges, which only the UDO file needs, are found by a worker while the rest is made
+    if (state.udo.file != nullptr)
+        AppendObjectWireframe(*threads.udoText, name, buffers, EdgesFound::ByPiece, keep);
+    const WriterNotes notes =
+        state.options.megapov || !state.options.quiet ? WriterNotes::All : WriterNotes::LeftOutOnly;
+    AppendObjectDeclaration(*threads.includeText, name, buffers, state.table, job->smooth, state.options,
+                            notes, keep);
+}

@@ -1,0 +1,235 @@
+#include "convert/statement_dispatch.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "convert/conversion_threads.h"
+#include "convert/object_jobs.h"
+#include "obj/faces.h"
+#include "output/mesh_include.h"
+#include "output/written_faces.h"
+
+namespace {
+float ProgressFigure(const ConversionState& state, std::int64_t offset)
+{
+    const double position = static_cast<double>(offset);
+    // a pipe has no size: count it as read through
+    return static_cast<float>(state.fileSize > 0 ? position * 100.0 / static_cast<double>(state.fileSize)
+                                                 : 100.0);
+}
+
+// The figure only grows with the offset: the first offset at which it reaches the threshold is
+// found once per threshold, so that most lines cost one comparison.
+std::int64_t FirstProgressOffset(const ConversionState& state)
+{
+    if (state.fileSize <= 0) return 0;
+    std::int64_t low = 0;
+    std::int64_t high = state.fileSize * 2 + 1;
+    if (ProgressFigure(state, high) < state.progressThreshold) return INT64_MAX;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (ProgressFigure(state, middle) >= state.progressThreshold) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+
+void ReportProgress(ConversionState& state, std::int64_t offset)
+{
+    if (offset < state.progressOffset) return;
+    const float figure = ProgressFigure(state, offset);
+    if (figure >= state.progressThreshold) {
+        if (!state.options.quiet)
+            std::fprintf(stderr, "Reading %4.0f%% Complete\r", static_cast<double>(figure));
+        state.progressThreshold += 1.0f;
+        state.progressOffset = FirstProgressOffset(state);
+    }
+}
+
+// The progress figures that the lines of a run taken whole reach after its first, found by
+// searching the lines' ends (which grow): a pass over every line would fetch them all from the
+// processor that scanned them.
+void ReportRestOfRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run)
+{
+    const ScannedLine* const lines = block.lines.data();
+    for (std::size_t k = run.firstLine + 1; k < run.endLine; ++k) {
+        const std::int64_t wanted = state.progressOffset - block.offset;
+        k = static_cast<std::size_t>(std::partition_point(lines + k, lines + run.endLine,
+                                                          [wanted](const ScannedLine& line) {
+                                                              return static_cast<std::int64_t>(line.end) <
+                                                                     wanted;
+                                                          }) -
+                                     lines);
+        if (k == run.endLine) break;
+        ReportProgress(state, block.offset + static_cast<std::int64_t>(lines[k].end));
+    }
+}
+
+// Writes the object that a statement outside a face run has just ended, and moves to the next.
+void FinishObject(ConversionState& state)
+{
+    if (!state.options.quiet) std::fputs("\nCurrent object finished...\n", stderr);
+    const std::string& name = SettleObjectName(state.groups);
+    const bool hadFaces = FaceCount(state.buffers.faces) > 0;
+    WriteObject(state, name);
+    AdvanceGroupSlot(state.groups, hadFaces);
+    ResetForNextObject(state.buffers);
+    state.inFaces = false;
+}
+
+// Faces before any usemtl still need a texture that the texture include declares.
+void SettleFaceMaterial(ConversionState& state)
+{
+    if (state.currentMaterial < 0) state.currentMaterial = FindOrAddMaterial("default", state.table);
+}
+
+// Adds a run of faces taken whole.
+void TakeFaceRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run)
+{
+    ObjectBuffers& buffers = state.buffers;
+    AppendFaces(buffers.faces, block.faces.data() + run.first, run.count, state.currentMaterial);
+    buffers.startsPolygon.insert(
+        buffers.startsPolygon.end(), block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first),
+        block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
+    buffers.normalFaceCount += run.normalFaces;
+    buffers.texFaceCount += run.texFaces;
+    if (run.count > 0) {
+        NoteMaterial(buffers.runs.materials, state.currentMaterial);
+        if (run.highestVertex > buffers.runs.highestVertex) buffers.runs.highestVertex = run.highestVertex;
+        buffers.runs.zeroVertex = buffers.runs.zeroVertex || run.zeroVertex;
+    }
+    if (state.options.smooth) buffers.flatFaces.resize(FaceCount(buffers.faces), state.smoothingOff);
+    state.inFaces = true;
+}
+
+// Takes a run of lines whole, with the effect that handling them one by one has; false (and
+// nothing done) for a face run whose corners must be resolved one by one: relative indices,
+// indices past the records read, or records of earlier objects to borrow.
+bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run, bool written)
+{
+    ObjectBuffers& buffers = state.buffers;
+    const StatementTraits& traits = TraitsOf(run.kind);
+    if (traits.run == RunList::Faces &&
+        !(written && run.lowestVertex > buffers.vertexBase && run.lowestTexture > buffers.texBase &&
+          run.lowestNormal > buffers.normalBase))
+        return false;
+    ReportProgress(state, block.offset + static_cast<std::int64_t>(block.lines[run.firstLine].end));
+    if (state.inFaces && traits.endsFaces) FinishObject(state);
+    // the note of a placeholder comes where the run's first line has been read
+    if (traits.run == RunList::Faces) SettleFaceMaterial(state);
+    ReportRestOfRun(state, block, run);
+    switch (traits.run) {
+    case RunList::Vertices:
+        AppendRecords(buffers.vertices, block.vertices.data() + run.first, run.count);
+        MergeBounds(run.bounds, state.bounds);
+        break;
+    case RunList::TexCoords:
+        AppendRecords(buffers.texCoords, block.texCoords.data() + run.first, run.count);
+        break;
+    case RunList::Normals:
+        AppendRecords(buffers.normals, block.normals.data() + run.first, run.count);
+        break;
+    case RunList::Faces:
+    case RunList::None:
+        TakeFaceRun(state, block, run);
+        break;
+    }
+    return true;
+}
+
+// Where the next records of each list lie among the block's.
+struct BlockRecordsUsed {
+    std::size_t vertex = 0;
+    std::size_t normal = 0;
+    std::size_t texCoord = 0;
+};
+
+// Handles one statement that no run took whole.
+void HandleStatement(ConversionState& state, const ScannedBlock& block, const ScannedLine& line,
+                     BlockRecordsUsed& used, bool written)
+{
+    switch (line.kind) {
+    case StatementKind::Comment:
+        AppendCommentCopy(*state.threads->includeText, StatementText(block, line), state.comment);
+        break;
+    case StatementKind::Mtllib:
+        ReadMaterialLibraries(StatementText(block, line), state.objFolder, state.table);
+        break;
+    case StatementKind::Vertex: {
+        const Point3& point = block.vertices[used.vertex++];
+        AppendRecord(state.buffers.vertices) = point;
+        UpdateBounds(point, state.bounds);
+        break;
+    }
+    case StatementKind::TexCoord:
+        AppendRecord(state.buffers.texCoords) = block.texCoords[used.texCoord++];
+        break;
+    case StatementKind::Normal:
+        AppendRecord(state.buffers.normals) = block.normals[used.normal++];
+        break;
+    case StatementKind::Group:
+        state.name.assign(StatementText(block, line));
+        SetGroupName(state.groups, state.name);
+        break;
+    case StatementKind::ObjectName:
+        SetObjectStatementName(state.groups, StatementText(block, line));
+        break;
+    case StatementKind::Usemtl:
+        state.name.assign(StatementText(block, line));
+        MakeMaterialName(state.name);
+        state.currentMaterial = FindOrAddMaterial(state.name, state.table);
+        state.inFaces = true;
+        break;
+    case StatementKind::Face:
+        SettleFaceMaterial(state);
+        if (written) {
+            AddCorners(state.buffers, block.writtenCorners.data() + line.first, line.count,
+                       state.currentMaterial);
+        } else {
+            AddFaceCorners(state.buffers, block.corners.data() + line.first, line.count,
+                           state.currentMaterial);
+        }
+        if (state.options.smooth)
+            state.buffers.flatFaces.resize(FaceCount(state.buffers.faces), state.smoothingOff);
+        state.inFaces = true;
+        break;
+    case StatementKind::Smoothing: {
+        // smoothing groups: only "off" and 0 matter, for -sm; the statement still ends a face run
+        const std::string_view group = StatementText(block, line);
+        state.smoothingOff = group == "off" || group == "0";
+        break;
+    }
+    case StatementKind::Other:
+        break;
+    }
+}
+} // namespace
+
+void HandleBlock(ConversionState& state, const ScannedBlock& block)
+{
+    BlockRecordsUsed used;
+    // the corners as written stand when no index of the block looks back past what was read
+    const bool written = !block.relative && block.maxTexExcess <= RecordCount(state.buffers.texCoords) &&
+                         block.maxNormalExcess <= RecordCount(state.buffers.normals);
+    std::size_t nextRun = 0;
+    for (std::size_t at = 0; at < block.lines.size(); ++at) {
+        if (nextRun < block.runs.size() && block.runs[nextRun].firstLine == at) {
+            const ScannedRun& run = block.runs[nextRun++];
+            if (TakeRun(state, block, run, written)) {
+                if (run.kind == StatementKind::Vertex) used.vertex += run.count;
+                if (run.kind == StatementKind::TexCoord) used.texCoord += run.count;
+                if (run.kind == StatementKind::Normal) used.normal += run.count;
+                at = run.endLine - 1;
+                continue;
+            }
+        }
+        const ScannedLine& line = block.lines[at];
+        ReportProgress(state, block.offset + static_cast<std::int64_t>(line.end));
+        if (state.inFaces && TraitsOf(line.kind).endsFaces) FinishObject(state);
+        HandleStatement(state, block, line, used, written);
+    }
+}

@@ -1,0 +1,144 @@
+#include "parallel/workers.h"
+
+#include <new>
+
+namespace {
+void RunTask(Workers& workers, WorkerTask& task)
+{
+    try {
+        task.run();
+    } catch (const std::bad_alloc&) {
+        workers.outOfMemory = true; // the waiting conversion throws it again
+    }
+    if (task.done != nullptr) task.done->store(true);
+    task.run = nullptr; // what it captured goes now, on this thread
+    const std::lock_guard lock(workers.mutex);
+    --workers.outstanding;
+    if (workers.waiting > 0) workers.finished.notify_all();
+}
+
+void WorkLoop(Workers& workers)
+{
+    std::unique_lock lock(workers.mutex);
+    for (;;) {
+        ++workers.idle;
+        workers.wake.wait(lock, [&] {
+            return workers.stopping || !workers.urgent.empty() || !workers.ahead.empty() ||
+                   !workers.background.empty();
+        });
+        --workers.idle;
+        std::deque<WorkerTask>& queue = !workers.urgent.empty()  ? workers.urgent
+                                        : !workers.ahead.empty() ? workers.ahead
+                                                                 : workers.background;
+        if (queue.empty()) return; // stopping, and nothing is left
+        WorkerTask task = std::move(queue.front());
+        queue.pop_front();
+        lock.unlock();
+        RunTask(workers, task);
+        lock.lock();
+    }
+}
+
+void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done,
+           std::deque<WorkerTask>& queue)
+{
+    if (done != nullptr) done->store(false);
+    if (!HasWorkers(workers)) {
+        WorkerTask inline_{std::move(task), done};
+        {
+            const std::lock_guard lock(workers.mutex);
+            ++workers.outstanding;
+        }
+        RunTask(workers, inline_);
+        return;
+    }
+    const std::lock_guard lock(workers.mutex);
+    queue.push_back(WorkerTask{std::move(task), done});
+    ++workers.outstanding;
+    if (workers.idle > 0) workers.wake.notify_one();
+}
+} // namespace
+
+void StartWorkers(Workers& workers, int threads)
+{
+    for (int k = 1; k < threads; ++k) workers.threads.emplace_back(WorkLoop, std::ref(workers));
+}
+
+void StopWorkers(Workers& workers)
+{
+    {
+        const std::lock_guard lock(workers.mutex);
+        workers.stopping = true;
+        workers.wake.notify_all();
+    }
+    for (std::thread& thread : workers.threads) thread.join();
+    workers.threads.clear();
+}
+
+void RunUrgent(Workers& workers, std::function<void()> task, std::atomic<bool>& done)
+{
+    Queue(workers, std::move(task), &done, workers.urgent);
+}
+
+void RunUrgent(Workers& workers, std::function<void()> task)
+{
+    Queue(workers, std::move(task), nullptr, workers.urgent);
+}
+
+void RunAhead(Workers& workers, std::function<void()> task, std::atomic<bool>& done)
+{
+    Queue(workers, std::move(task), &done, workers.ahead);
+}
+
+void RunBackground(Workers& workers, std::function<void()> task)
+{
+    Queue(workers, std::move(task), nullptr, workers.background);
+}
+
+void WaitFor(Workers& workers, const std::atomic<bool>& done, Helping helping)
+{
+    std::unique_lock lock(workers.mutex);
+    while (!done.load()) {
+        std::deque<WorkerTask>* queue = &workers.urgent;
+        if (queue->empty() && helping == Helping::AlsoAhead) queue = &workers.ahead;
+        if (queue->empty() && helping == Helping::AlsoBackground) queue = &workers.background;
+        if (queue->empty()) {
+            ++workers.waiting;
+            workers.finished.wait(lock);
+            --workers.waiting;
+            continue;
+        }
+        WorkerTask task = std::move(queue->front());
+        queue->pop_front();
+        lock.unlock();
+        RunTask(workers, task);
+        lock.lock();
+    }
+}
+
+void ThrowIfTaskFailed(Workers& workers)
+{
+    if (workers.outOfMemory.load()) throw std::bad_alloc();
+}
+
+void WaitUntilIdle(Workers& workers)
+{
+    std::unique_lock lock(workers.mutex);
+    ++workers.waiting;
+    workers.finished.wait(lock, [&] { return workers.outstanding == 0; });
+    --workers.waiting;
+}
+
+void RunAll(Workers& workers, std::int64_t count, const std::function<void(std::int64_t)>& task)
+{
+    if (!HasWorkers(workers)) {
+        for (std::int64_t i = 0; i < count; ++i) task(i);
+        return;
+    }
+    std::vector<std::atomic<bool>> done(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i)
+        RunUrgent(
+            workers, [&task, i] { task(i); }, done[static_cast<std::size_t>(i)]);
+    for (const std::atomic<bool>& one : done) WaitFor(workers, one);
+    ThrowIfTaskFailed(workers);
+}
