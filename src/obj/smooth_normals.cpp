@@ -122,6 +122,124 @@ struct Incidence {
     std::uint32_t corner;
 };
 
+// Each face's geometry and whether it needs computed normals; false when no face does.
+bool FaceGeometries(const ObjectBuffers& buffers, std::vector<FaceGeometry>& geometry,
+                    std::vector<char>& needs)
+{
+    const std::size_t faceCount = FaceCount(buffers.faces);
+    geometry.assign(faceCount, FaceGeometry{});
+    needs.assign(faceCount, 0);
+    bool anyNeeds = false;
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const Face face = FaceAt(buffers.faces, f);
+        bool valid = true;
+        for (const Corner& c : face.corners) valid = valid && LocalVertex(buffers, c.vertex) >= 0;
+        if (!valid) continue;
+        const bool flat = f < buffers.flatFaces.size() && buffers.flatFaces[f] != 0;
+        geometry[f] = GeometryOf(buffers, face, flat);
+        needs[f] = geometry[f].contributes && !HasAllNormals(face);
+        anyNeeds = anyNeeds || needs[f];
+    }
+    return anyNeeds;
+}
+
+// The corners of the contributing faces grouped by position, by one counting pass: those of
+// position p are corners[start[p]] up to corners[start[p + 1]].
+void CornersByPosition(const ObjectBuffers& buffers, const std::vector<FaceGeometry>& geometry,
+                       std::vector<std::uint32_t>& start, std::vector<Incidence>& corners)
+{
+    PositionTable positions;
+    NumberPositions(buffers, positions);
+    const std::size_t faceCount = FaceCount(buffers.faces);
+    start.assign(static_cast<std::size_t>(positions.count) + 1, 0);
+    const auto positionOf = [&](std::size_t f, int k) {
+        return static_cast<std::size_t>(positions.idOfVertex[static_cast<std::size_t>(
+            LocalVertex(buffers, FaceAt(buffers.faces, f).corners[k].vertex))]);
+    };
+    for (std::size_t f = 0; f < faceCount; ++f)
+        if (geometry[f].contributes)
+            for (int k = 0; k < 3; ++k) ++start[positionOf(f, k) + 1];
+    for (std::size_t p = 0; p + 1 < start.size(); ++p) start[p + 1] += start[p];
+    corners.assign(start.back(), Incidence{});
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t f = 0; f < faceCount; ++f)
+        if (geometry[f].contributes)
+            for (int k = 0; k < 3; ++k)
+                corners[fill[positionOf(f, k)]++] =
+                    Incidence{static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(k)};
+}
+
+// The normal groups of a position with many faces: each normal joins the first group whose seed
+// lies within cosGroup of it, or starts one (at most MaxGroups; then it joins the nearest).
+struct NormalGroups {
+    std::vector<Point3> seeds;
+    std::vector<Point3> sums;
+};
+void GroupNormals(const Incidence* first, const Incidence* last, const std::vector<FaceGeometry>& geometry,
+                  double cosGroup, NormalGroups& groups)
+{
+    groups.seeds.clear();
+    groups.sums.clear();
+    for (const Incidence* c = first; c != last; ++c) {
+        const Point3& n = geometry[c->face].normal;
+        std::size_t g = 0;
+        double best = -2.0;
+        std::size_t bestGroup = 0;
+        for (; g < groups.seeds.size(); ++g) {
+            const double d = Dot(groups.seeds[g], n);
+            if (d >= cosGroup) break;
+            if (d > best) {
+                best = d;
+                bestGroup = g;
+            }
+        }
+        if (g == groups.seeds.size()) {
+            if (groups.seeds.size() < MaxGroups) {
+                groups.seeds.push_back(n);
+                groups.sums.push_back(Point3{});
+            } else {
+                g = bestGroup;
+            }
+        }
+        AddScaled(groups.sums[g], n, geometry[c->face].angles[c->corner]);
+    }
+}
+
+// The smooth normal of corner c at a position of count corners: the angle-weighted normals of
+// the faces there within cosMax of its own face's (by groups when there are many).
+Point3 CornerSum(const Incidence* first, const Incidence* last, const Incidence& c,
+                 const std::vector<FaceGeometry>& geometry, const NormalGroups& groups, double cosMax)
+{
+    const Point3& own = geometry[c.face].normal;
+    Point3 sum{};
+    if (static_cast<std::size_t>(last - first) > MaxExactFaces) {
+        for (std::size_t g = 0; g < groups.seeds.size(); ++g)
+            if (Dot(groups.seeds[g], own) >= cosMax) AddScaled(sum, groups.sums[g], 1.0);
+    } else {
+        for (const Incidence* other = first; other != last; ++other)
+            if (Dot(geometry[other->face].normal, own) >= cosMax)
+                AddScaled(sum, geometry[other->face].normal, geometry[other->face].angles[other->corner]);
+    }
+    if (!Normalise(sum)) sum = own;
+    return sum;
+}
+
+// A face whose corners all take its own normal is flat, and is written so (a cube's faces).
+void FlattenOwnNormals(const std::vector<FaceGeometry>& geometry, const std::vector<char>& needs,
+                       SmoothNormals& smooth)
+{
+    constexpr double SameDirection = 0.99999999;
+    for (std::size_t f = 0; f < needs.size(); ++f) {
+        if (!needs[f]) continue;
+        std::int32_t* slot = &smooth.cornerNormal[3 * f];
+        const bool flat = slot[0] < 0 || slot[1] < 0 || slot[2] < 0;
+        bool ownEverywhere = !flat;
+        for (int k = 0; k < 3 && ownEverywhere; ++k)
+            ownEverywhere =
+                Dot(smooth.normals[static_cast<std::size_t>(slot[k])], geometry[f].normal) >= SameDirection;
+        if (flat || ownEverywhere) slot[0] = slot[1] = slot[2] = -1;
+    }
+}
 } // namespace
 
 void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, SmoothNormals& smooth)
@@ -134,44 +252,16 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
     const double cosHalf = std::cos(maxAngle / 2.0);
     const double cosGroup = std::cos(maxAngle * GroupShare);
 
-    std::vector<FaceGeometry> geometry(faceCount);
-    std::vector<char> needs(faceCount, 0);
-    bool anyNeeds = false;
-    for (std::size_t f = 0; f < faceCount; ++f) {
-        const Face& face = FaceAt(buffers.faces, f);
-        bool valid = true;
-        for (const Corner& c : face.corners) valid = valid && LocalVertex(buffers, c.vertex) >= 0;
-        if (!valid) continue;
-        const bool flat = f < buffers.flatFaces.size() && buffers.flatFaces[f] != 0;
-        geometry[f] = GeometryOf(buffers, face, flat);
-        needs[f] = geometry[f].contributes && !HasAllNormals(face);
-        anyNeeds = anyNeeds || needs[f];
-    }
+    std::vector<FaceGeometry> geometry;
+    std::vector<char> needs;
     // an object whose faces all bring their normals (most exports) costs no more than this pass
-    if (!anyNeeds) return;
+    if (!FaceGeometries(buffers, geometry, needs)) return;
     smooth.cornerNormal.assign(3 * faceCount, -1);
-    PositionTable positions;
-    NumberPositions(buffers, positions);
-    // the corners at each position, grouped by one counting pass
-    std::vector<std::uint32_t> start(static_cast<std::size_t>(positions.count) + 1, 0);
-    const auto positionOf = [&](std::size_t f, int k) {
-        return static_cast<std::size_t>(positions.idOfVertex[static_cast<std::size_t>(
-            LocalVertex(buffers, FaceAt(buffers.faces, f).corners[k].vertex))]);
-    };
-    for (std::size_t f = 0; f < faceCount; ++f)
-        if (geometry[f].contributes)
-            for (int k = 0; k < 3; ++k) ++start[positionOf(f, k) + 1];
-    for (std::size_t p = 0; p + 1 < start.size(); ++p) start[p + 1] += start[p];
-    std::vector<Incidence> corners(start.back());
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    for (std::size_t f = 0; f < faceCount; ++f)
-        if (geometry[f].contributes)
-            for (int k = 0; k < 3; ++k)
-                corners[fill[positionOf(f, k)]++] =
-                    Incidence{static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(k)};
+    std::vector<std::uint32_t> start;
+    std::vector<Incidence> corners;
+    CornersByPosition(buffers, geometry, start, corners);
 
-    std::vector<Point3> groupSeeds;
-    std::vector<Point3> groupSums;
+    NormalGroups groups;
     for (std::size_t p = 0; p + 1 < start.size(); ++p) {
         const Incidence* first = corners.data() + start[p];
         const Incidence* last = corners.data() + start[p + 1];
@@ -187,37 +277,12 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
         bool together = Normalise(mean);
         for (const Incidence* c = first; together && c != last; ++c)
             together = Dot(geometry[c->face].normal, mean) >= cosHalf;
-        const auto count = static_cast<std::size_t>(last - first);
         std::int32_t shared = -1;
         if (together) {
             shared = static_cast<std::int32_t>(smooth.normals.size());
             smooth.normals.push_back(mean);
-        } else if (count > MaxExactFaces) {
-            groupSeeds.clear();
-            groupSums.clear();
-            for (const Incidence* c = first; c != last; ++c) {
-                const Point3& n = geometry[c->face].normal;
-                std::size_t g = 0;
-                double best = -2.0;
-                std::size_t bestGroup = 0;
-                for (; g < groupSeeds.size(); ++g) {
-                    const double d = Dot(groupSeeds[g], n);
-                    if (d >= cosGroup) break;
-                    if (d > best) {
-                        best = d;
-                        bestGroup = g;
-                    }
-                }
-                if (g == groupSeeds.size()) {
-                    if (groupSeeds.size() < MaxGroups) {
-                        groupSeeds.push_back(n);
-                        groupSums.push_back(Point3{});
-                    } else {
-                        g = bestGroup;
-                    }
-                }
-                AddScaled(groupSums[g], n, geometry[c->face].angles[c->corner]);
-            }
+        } else if (static_cast<std::size_t>(last - first) > MaxExactFaces) {
+            GroupNormals(first, last, geometry, cosGroup, groups);
         }
         for (const Incidence* c = first; c != last; ++c) {
             if (!needs[c->face]) continue;
@@ -226,32 +291,9 @@ void ComputeSmoothNormals(const ObjectBuffers& buffers, double maxAngleDegrees, 
                 slot = shared;
                 continue;
             }
-            const Point3& own = geometry[c->face].normal;
-            Point3 sum{};
-            if (count > MaxExactFaces) {
-                for (std::size_t g = 0; g < groupSeeds.size(); ++g)
-                    if (Dot(groupSeeds[g], own) >= cosMax) AddScaled(sum, groupSums[g], 1.0);
-            } else {
-                for (const Incidence* other = first; other != last; ++other)
-                    if (Dot(geometry[other->face].normal, own) >= cosMax)
-                        AddScaled(sum, geometry[other->face].normal,
-                                  geometry[other->face].angles[other->corner]);
-            }
-            if (!Normalise(sum)) sum = own;
             slot = static_cast<std::int32_t>(smooth.normals.size());
-            smooth.normals.push_back(sum);
+            smooth.normals.push_back(CornerSum(first, last, *c, geometry, groups, cosMax));
         }
     }
-    // a face whose corners all take its own normal is flat, and is written so (a cube's faces)
-    constexpr double SameDirection = 0.99999999;
-    for (std::size_t f = 0; f < faceCount; ++f) {
-        if (!needs[f]) continue;
-        std::int32_t* slot = &smooth.cornerNormal[3 * f];
-        const bool flat = slot[0] < 0 || slot[1] < 0 || slot[2] < 0;
-        bool ownEverywhere = !flat;
-        for (int k = 0; k < 3 && ownEverywhere; ++k)
-            ownEverywhere =
-                Dot(smooth.normals[static_cast<std::size_t>(slot[k])], geometry[f].normal) >= SameDirection;
-        if (flat || ownEverywhere) slot[0] = slot[1] = slot[2] = -1;
-    }
+    FlattenOwnNormals(geometry, needs, smooth);
 }

@@ -186,11 +186,9 @@ void AppendUvList(OrderedText& text, const ObjectBuffers& buffers, const SharedP
     AppendText(text, tail);
 }
 
-void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const SmoothNormals& smooth,
-                      const SharedPieces& p)
+void AppendFaceIndices(OrderedText& text, const ObjectBuffers& buffers, const SharedPieces& p)
 {
-    const WrittenFaces& written = p->written;
-    const std::int64_t count = written.count;
+    const std::int64_t count = p->written.count;
     std::string head;
     AppendListHead(head, "\n    face_indices {\n        ", count);
     AppendText(text, head);
@@ -214,10 +212,18 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
         FlushBatch(entries);
     });
     AppendText(text, "\n    }\n");
-    if (written.withNormals > 0) {
+}
+
+// The normal of each corner: the face's own, a computed smooth one, or the face's geometric one
+// (after the listed normals, in written order).
+void AppendNormalIndices(OrderedText& text, const ObjectBuffers& buffers, const SmoothNormals& smooth,
+                         const SharedPieces& p)
+{
+    const std::int64_t count = p->written.count;
+    std::string head;
+    {
         const std::int64_t own = ObjectNormalCount(buffers);
         const std::int64_t firstExtra = own + static_cast<std::int64_t>(smooth.normals.size());
-        head.clear();
         AppendListHead(head, "\n    normal_indices {\n        ", count);
         AppendText(text, head);
         AppendRanges(
@@ -249,9 +255,15 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
             });
         AppendText(text, "\n    }\n");
     }
-    if (written.withTexCoords > 0) {
+}
+
+// The UV of each corner; faces without UVs take the padded one after the listed ones.
+void AppendUvIndices(OrderedText& text, const ObjectBuffers& buffers, const SharedPieces& p)
+{
+    const std::int64_t count = p->written.count;
+    std::string head;
+    {
         const std::int64_t none = ObjectTexCoordCount(buffers);
-        head.clear();
         AppendListHead(head, "\n    uv_indices {\n        ", count);
         AppendText(text, head);
         AppendRanges(text, count,
@@ -271,6 +283,14 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
                      });
         AppendText(text, "\n    }\n");
     }
+}
+
+void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const SmoothNormals& smooth,
+                      const SharedPieces& p)
+{
+    AppendFaceIndices(text, buffers, p);
+    if (p->written.withNormals > 0) AppendNormalIndices(text, buffers, smooth, p);
+    if (p->written.withTexCoords > 0) AppendUvIndices(text, buffers, p);
 }
 } // namespace
 

@@ -178,10 +178,52 @@ std::size_t PlaceOfFace(const UsedMaterials& used, const Face& face)
     return PlaceOfMaterial(used.materials, WrittenMaterial(face, used.tableSize));
 }
 
+// A face's place among the used materials when the object has more than one (or LeftOut).
+constexpr std::uint32_t LeftOut = UINT32_MAX;
+
+// Lists the faces of each place that has a mesh, in face order: counts holds each range's faces
+// of each place (ranges of FacesPerRange faces, places of groups.start), placeOf each face's
+// place (unused with one place: then every face with valid vertices has place 0).
+void ListGroupedFaces(const ObjectBuffers& buffers, const std::vector<std::uint32_t>& placeOf,
+                      const std::vector<char>& hasProper, std::vector<std::int64_t>& counts, Workers& workers,
+                      MaterialGroups& groups)
+{
+    const std::size_t places = groups.start.size() - 1;
+    const bool onePlace = places == 1;
+    const std::size_t ranges = places == 0 ? 0 : counts.size() / places;
+    // where each range's faces of each place go: after those of the earlier ranges
+    std::vector<std::int64_t>& fill = counts;
+    for (std::size_t m = 0; m < places; ++m) {
+        std::int64_t at = groups.start[m];
+        for (std::size_t r = 0; r < ranges; ++r) {
+            const std::int64_t count = fill[r * places + m];
+            fill[r * places + m] = at;
+            at += count;
+        }
+    }
+    groups.faces.all = false;
+    groups.faces.listed.resize(static_cast<std::size_t>(groups.start.back()));
+    RunAll(workers, static_cast<std::int64_t>(ranges), [&](std::int64_t range) {
+        const auto r = static_cast<std::size_t>(range);
+        const std::size_t end = std::min(FaceCount(buffers.faces), (r + 1) * FacesPerRange);
+        for (std::size_t f = r * FacesPerRange; f < end; ++f) {
+            std::uint32_t m = 0;
+            if (onePlace) {
+                if (!HasValidVertices(buffers, FaceAt(buffers.faces, f))) continue;
+            } else {
+                m = placeOf[f];
+                if (m == LeftOut) continue;
+            }
+            if (!hasProper[m]) continue;
+            groups.faces.listed[static_cast<std::size_t>(fill[r * places + m]++)] =
+                static_cast<std::uint32_t>(f);
+        }
+    });
+}
+
 MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials& used,
                               const std::string& name, bool leftOutNote, Workers& workers)
 {
-    constexpr std::uint32_t LeftOut = UINT32_MAX;
     const std::size_t places = used.materials.size();
     const auto ranges = static_cast<std::size_t>(FaceRanges(buffers));
     // with one material a face's place is known without keeping it: written or left out
@@ -230,34 +272,7 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
         groups.start[m + 1] += groups.start[m];
     }
     if (onePlace && allLeftOut == 0) return groups;
-    // where each range's faces of each place go: after those of the earlier ranges
-    std::vector<std::int64_t>& fill = counts;
-    for (std::size_t m = 0; m < places; ++m) {
-        std::int64_t at = groups.start[m];
-        for (std::size_t r = 0; r < ranges; ++r) {
-            const std::int64_t count = fill[r * places + m];
-            fill[r * places + m] = at;
-            at += count;
-        }
-    }
-    groups.faces.all = false;
-    groups.faces.listed.resize(static_cast<std::size_t>(groups.start.back()));
-    RunAll(workers, static_cast<std::int64_t>(ranges), [&](std::int64_t range) {
-        const auto r = static_cast<std::size_t>(range);
-        const std::size_t end = std::min(FaceCount(buffers.faces), (r + 1) * FacesPerRange);
-        for (std::size_t f = r * FacesPerRange; f < end; ++f) {
-            std::uint32_t m = 0;
-            if (onePlace) {
-                if (!HasValidVertices(buffers, FaceAt(buffers.faces, f))) continue;
-            } else {
-                m = placeOf[f];
-                if (m == LeftOut) continue;
-            }
-            if (!hasProper[m]) continue;
-            groups.faces.listed[static_cast<std::size_t>(fill[r * places + m]++)] =
-                static_cast<std::uint32_t>(f);
-        }
-    });
+    ListGroupedFaces(buffers, placeOf, hasProper, counts, workers, groups);
     return groups;
 }
 } // namespace
