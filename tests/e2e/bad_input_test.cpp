@@ -87,8 +87,25 @@ TEST_P(BadInputs, GetsItsReactionAndCompletesTheOutputs)
     EXPECT_EQ(render.exitStatus, 0) << Tail(render.err, 2000);
 }
 
+// A case's OBJ file repeated until it spans many of the blocks that threads scan side by side
+// (a block holds 16 KiB at least): its damage then falls on block boundaries too.
+void GrowToManyBlocks(const std::filesystem::path& obj)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(obj, error)) return;
+    const std::string text = ReadWhole(obj);
+    if (text.empty()) return;
+    std::string grown = text;
+    while (grown.size() < 40 * 16 * 1024) grown += text;
+    std::FILE* file = std::fopen(obj.c_str(), "ab"); // keeps the case's mode
+    if (file == nullptr) return;
+    std::fwrite(grown.data() + text.size(), 1, grown.size() - text.size(), file);
+    std::fclose(file);
+}
+
 // Threads change nothing that a user sees, on damaged input either: the case set up in two
-// folders, converted with -j 1 and with -j 8, gives the same console lines and the same files.
+// folders, its OBJ file grown to many blocks, converted with -j 1 and with -j 8, gives the same
+// console lines and the same files.
 TEST_P(BadInputs, SameWithOneThreadAndWithEight)
 {
     const BadInput& c = GetParam();
@@ -99,6 +116,7 @@ TEST_P(BadInputs, SameWithOneThreadAndWithEight)
         std::filesystem::create_directory(folder);
         ::chmod(folder.c_str(), 0777);
         c.setUp(*this, folder);
+        GrowToManyBlocks(folder / "x.obj");
         std::vector<std::string> arguments = {"-j", k == 0 ? "1" : "8"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         runs[k] = RunMeshferry(folder, arguments);

@@ -158,3 +158,33 @@ TEST_F(EndToEnd, RecordsBeyondTheFirstBlockComeBackExactly)
                                    << std::mismatch(udo.begin(), udo.end(), writtenUdo.begin()).first -
                                           udo.begin();
 }
+
+// Negative indices count back from the records read so far: in a second object too, and for
+// texture coordinates and normals alike, they name the same records as the absolute ones.
+TEST_F(EndToEnd, RelativeIndicesNameTheSameRecordsAsAbsoluteOnes)
+{
+    const std::string records =
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n";
+    const std::string second =
+        "v 2 0 0\nv 3 0 0\nv 2 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 1 0\nvn 0 1 0\nvn 0 1 0\n";
+    const std::string absolute =
+        "g a\n" + records + "f 1/1/1 2/2/2 3/3/3\ng b\n" + second + "f 4/4/4 5/5/5 6/6/6\nf 6 5 4\n";
+    const std::string relative = "g a\n" + records + "f -3/-3/-3 -2/-2/-2 -1/-1/-1\ng b\n" + second +
+                                 "f -3/-3/-3 -2/-2/-2 -1/-1/-1\nf -1 -2 -3\n";
+    for (const char* option : {"", "-uv"}) {
+        SCOPED_TRACE(*option ? option : "POV-Ray 3");
+        std::string outputs[2];
+        for (int k = 0; k < 2; ++k) {
+            const std::filesystem::path folder = dir / (k == 0 ? "absolute" : "relative");
+            std::filesystem::create_directories(folder);
+            WriteWhole(folder / "m.obj", k == 0 ? absolute : relative);
+            std::vector<std::string> arguments = {"m.obj"};
+            if (*option) arguments.insert(arguments.begin(), option);
+            const RunResult run = RunMeshferry(folder, arguments);
+            ASSERT_EQ(run.exitStatus, 0) << run.out;
+            outputs[k] = ReadWhole(folder / "m.inc") + ReadWhole(folder / "mu.udo");
+        }
+        EXPECT_EQ(outputs[1], outputs[0]);
+        EXPECT_NE(outputs[0].find("< 2.00000,  1.00000,  0.00000>"), std::string::npos) << outputs[0];
+    }
+}

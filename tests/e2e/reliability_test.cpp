@@ -86,23 +86,70 @@ TEST_F(EndToEnd, ControlBytesOfNamesFromFilesNeverReachTheTerminal)
     EXPECT_TRUE(Holds(run.err, "Material library 'gone?]0;x?.mtl' not found\n")) << run.err;
 }
 
+// car.obj's texture include is cart.obj's mesh include: whichever comes first keeps its file, in
+// every order and through any spelling of the output folder.
 TEST_F(EndToEnd, AnOutputOfAnEarlierConversionInAnotherRoleIsNotOverwritten)
 {
-    Write("car.obj", "mtllib car.mtl\n" + Triangle + "usemtl paint\nf 1 2 3\n");
-    Write("car.mtl", "newmtl paint\nKd 1 0 0\n");
-    Write("cart.obj", Triangle + "f 1 2 3\n");
-    const RunResult run = Run({"car.obj", "cart.obj", "car.obj"});
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_TRUE(Holds(run.out, "Sorry... 'cart.inc' would overwrite 'texture include' of 'car'\n"))
-        << run.out;
-    EXPECT_TRUE(Holds(Read("cart.inc"), "#declare paint_texture")); // car's texture include stands
-    EXPECT_FALSE(Exists("cartu.udo"));
-    // the same file twice is no conflict: the third argument converted car again
-    std::size_t banners = 0;
-    for (std::size_t at = run.out.find("Exporting 'car'"); at != std::string::npos;
-         at = run.out.find("Exporting 'car'", at + 1))
-        ++banners;
-    EXPECT_EQ(banners, 2U);
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* refusal; // the line on standard output
+        const char* cartInc; // the file cart.inc that stands, and a line it holds
+        const char* cartIncHolds;
+        const char* notWritten; // an output of the refused argument
+        int carBanners;         // conversions of car
+    };
+    const Case cases[] = {
+        {{"car.obj", "cart.obj"},
+         "Sorry... 'cart.inc' would overwrite 'texture include' of 'car'\n",
+         "cart.inc",
+         "#declare paint_texture",
+         "cartu.udo",
+         1},
+        {{"cart.obj", "car.obj"},
+         "Sorry... 'cart.inc' would overwrite 'mesh include' of 'cart'\n",
+         "cart.inc",
+         "#declare poser_object",
+         "car.inc",
+         0},
+        // the same file twice is no conflict: the third argument converts car again
+        {{"car.obj", "cart.obj", "car.obj"},
+         "Sorry... 'cart.inc' would overwrite 'texture include' of 'car'\n",
+         "cart.inc",
+         "#declare paint_texture",
+         "cartu.udo",
+         2},
+        {{"-o", "out", "car.obj", "-o", "./out/", "cart.obj"},
+         "Sorry... './out/cart.inc' would overwrite 'texture include' of 'out/car'\n",
+         "out/cart.inc",
+         "#declare paint_texture",
+         "out/cartu.udo",
+         1},
+        {{"-o", "out", "cart.obj", "-o", (dir / "out").string(), "car.obj"},
+         "would overwrite 'mesh include' of 'out/cart'\n",
+         "out/cart.inc",
+         "#declare poser_object",
+         "out/car.inc",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.size() > 2 ? c.arguments[2] + " " + c.arguments.back() : c.arguments[0]);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Write("car.obj", "mtllib car.mtl\n" + Triangle + "usemtl paint\nf 1 2 3\n");
+        Write("car.mtl", "newmtl paint\nKd 1 0 0\n");
+        Write("cart.obj", Triangle + "f 1 2 3\n");
+        const RunResult run = Run(c.arguments);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_TRUE(Holds(run.out, c.refusal)) << run.out;
+        EXPECT_TRUE(Holds(Read(c.cartInc), c.cartIncHolds));
+        EXPECT_FALSE(Exists(c.notWritten));
+        int banners = 0;
+        for (std::size_t at = run.out.find("Exporting '"); at != std::string::npos;
+             at = run.out.find("Exporting '", at + 1))
+            banners += run.out.compare(at, 15, "Exporting 'car'") == 0 ||
+                       run.out.compare(at, 19, "Exporting 'out/car'") == 0;
+        EXPECT_EQ(banners, c.carBanners);
+    }
 }
 
 TEST_F(EndToEnd, ClosedPipeAndClosedStreamsCostNoOutput)
