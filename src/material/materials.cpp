@@ -1,6 +1,8 @@
 #include "material/materials.h"
 
+#include <charconv>
 #include <cstdio>
+#include <system_error>
 #include <vector>
 
 #include "obj/line_reader.h"
@@ -8,6 +10,41 @@
 #include "obj/text_scan.h"
 
 namespace {
+// Whether text starts with a decimal number (as ReadNumber reads it) that is finite.
+bool ReadsAsFiniteNumber(std::string_view text)
+{
+    text = TrimLeadingSpace(text);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (text.empty() || !(IsAsciiDigit(text.front()) || text.front() == '.')) return false;
+    if (text.front() == '.' && (text.size() < 2 || !IsAsciiDigit(text[1]))) return false;
+    double value = 0.0;
+    // a number past the double range (1e999) is no finite number either
+    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
+}
+
+// "1", "1.", "1.0", "1.000000": the text of exactly one.
+bool IsWrittenOne(std::string_view text)
+{
+    if (text.empty() || text.front() != '1') return false;
+    text.remove_prefix(1);
+    if (text.empty()) return true;
+    if (text.front() != '.') return false;
+    for (const char c : text.substr(1))
+        if (c != '0') return false;
+    return true;
+}
+
+// A material that no one could see is never what an exporter meant: Tr 1 without a d is an
+// opacity (MeshLab writes it so), and the material is opaque.
+void SettleTransparency(Material& material)
+{
+    if (material.hasTransparency && material.trWrittenOne && !material.hasDissolve) {
+        material.hasTransparency = false;
+        material.transparency = 0.0;
+        material.trReadAsOpaque = true;
+    }
+}
+
 // POV-Ray refuses identifiers longer than 255 characters; "_texture" takes eight of them.
 constexpr std::size_t MaxMaterialNameLength = 247;
 
@@ -26,11 +63,27 @@ void ApplyProperty(std::string_view keyword, std::string_view rest, Material& ma
     } else if (keyword == "Ks") {
         ParseVector3(rest, material.ks);
     } else if (keyword == "d") {
-        material.dissolve = ReadNumber(rest);
-        material.hasDissolve = true;
+        // a d that is no finite number (empty, nan, inf) says nothing: reading it as 0 would make
+        // the material clear
+        if (ReadsAsFiniteNumber(rest)) {
+            material.dissolve = ReadNumber(rest);
+            material.hasDissolve = true;
+        }
     } else if (keyword == "Tr") {
-        material.transparency = ReadNumber(rest);
-        material.hasTransparency = true;
+        if (ReadsAsFiniteNumber(rest)) {
+            material.transparency = ReadNumber(rest);
+            material.hasTransparency = true;
+            material.trWrittenOne = IsWrittenOne(TrimTrailingSpace(TrimLeadingSpace(rest)));
+        }
+    } else if (keyword == "illum") {
+        if (ReadsAsFiniteNumber(rest)) material.illum = static_cast<int>(ReadNumber(rest));
+    } else if (keyword == "Ke") {
+        ParseVector3(rest, material.ke);
+    } else if (keyword == "Ni") {
+        if (ReadsAsFiniteNumber(rest)) {
+            material.ni = ReadNumber(rest);
+            material.hasNi = true;
+        }
     }
 }
 } // namespace
@@ -74,6 +127,7 @@ bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
         // 3ds Max indents the property lines of its libraries
         SplitStatement(TrimLeadingSpace(line), keyword, rest);
         if (keyword == "newmtl") {
+            if (!table.entries.empty()) SettleTransparency(table.entries.back());
             name.assign(TrimTrailingSpace(rest));
             MakeMaterialName(name);
             AppendMaterial(table, name);
@@ -81,8 +135,17 @@ bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
             ApplyProperty(keyword, rest, table.entries.back());
         }
     }
+    if (!table.entries.empty()) SettleTransparency(table.entries.back());
     CloseLineReader(reader);
     return true;
+}
+
+void ReportOpaqueTr(const MaterialTable& table)
+{
+    for (const Material& m : table.entries)
+        if (m.trReadAsOpaque)
+            std::fprintf(stderr, "Material '%s': Tr 1 without d read as opaque\n",
+                         ForTerminal(m.name).c_str());
 }
 
 namespace {

@@ -22,6 +22,12 @@ struct Material {
     bool hasDissolve = false;
     double transparency = 0.0; // Tr: 0 opaque, 1 clear
     bool hasTransparency = false;
+    bool trWrittenOne = false;   // Tr written as exactly 1 (1, 1.0, 1.000000)
+    bool trReadAsOpaque = false; // such a Tr with no d: an opacity, as some exporters write it
+    int illum = -1;              // the illumination model; -1: none given
+    Point3 ke{};                 // Ke: the light the surface gives off itself
+    double ni = 0.0;             // Ni: index of refraction
+    bool hasNi = false;
 };
 
 struct MaterialTable {
@@ -48,5 +54,7 @@ std::string_view MapFileName(std::string_view rest);
 // Index of the first entry called name (already made a material name); a new name gets a
 // placeholder entry, announced on standard error.
 std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table);
+// Prints one line on standard error for each material whose Tr 1 was read as opaque.
+void ReportOpaqueTr(const MaterialTable& table);
 // Appends an entry called name (already made a material name) and returns its index.
 std::int32_t AppendMaterial(MaterialTable& table, const std::string& name);
