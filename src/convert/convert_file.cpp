@@ -8,6 +8,7 @@
 #include "convert/object_jobs.h"
 #include "convert/read_blocks.h"
 #include "material/images.h"
+#include "obj/faces.h"
 #include "obj/text_scan.h"
 #include "output/mesh_include.h"
 #include "output/scene.h"
@@ -118,10 +119,12 @@ void ConvertOpenedFile(ConversionState& state)
     DropBlocksAhead(state.buffers.normals);
     DropBlocksAhead(state.buffers.texCoords);
 
+    const bool lastHasFaces = FaceCount(state.buffers.faces) > 0;
     WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last);
     FinishText(*threads.includeText);
     FinishText(*threads.udoText);
-    WriteMeshIncludeTail(state.include, state.groups, state.bounds);
+    // a file of one object with nothing to write keeps its union of that object
+    WriteMeshIncludeTail(state.include, state.groups, state.bounds, state.groups.current > 0 || lastHasFaces);
     if (!CloseOutput(state.include)) state.failed = true;
     CloseLineReader(state.objFile);
     if (!CloseOutput(state.udo)) state.failed = true;
@@ -131,6 +134,7 @@ void ConvertOpenedFile(ConversionState& state)
         ReportMissingImages(state.table, state.objFolder);
     }
     state.buffers = ObjectBuffers{};
+    if (state.options.transparency) ReportOpaqueTr(state.table);
     WriteTextureFile(state);
 }
 } // namespace

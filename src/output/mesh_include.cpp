@@ -15,17 +15,25 @@ void AppendCommentCopy(OrderedText& include, std::string_view text, std::string&
     AppendText(include, line);
 }
 
-void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds)
+void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds,
+                          bool anyFaces)
 {
     std::string& out = include.pending;
-    out += "\n#declare poser_object =\nunion {\n";
-    for (std::int32_t slot = 0; slot <= groups.current; ++slot) {
-        out += "    object { ";
-        out += groups.names[static_cast<std::size_t>(slot)];
-        out += " }\n";
-        FlushIfFull(include);
+    // a union of one member is no CSG for POV-Ray (it warns): one object stands as itself
+    if (groups.current == 0 && anyFaces) {
+        out += "\n#declare poser_object =\nobject { ";
+        out += groups.names[0];
+        out += " }\n\n// max = <";
+    } else {
+        out += "\n#declare poser_object =\nunion {\n";
+        for (std::int32_t slot = 0; slot <= groups.current; ++slot) {
+            out += "    object { ";
+            out += groups.names[static_cast<std::size_t>(slot)];
+            out += " }\n";
+            FlushIfFull(include);
+        }
+        out += "}\n\n// max = <";
     }
-    out += "}\n\n// max = <";
     const double values[6] = {bounds.max.x, bounds.max.y, bounds.max.z,
                               bounds.min.x, bounds.min.y, bounds.min.z};
     for (int k = 0; k < 6; ++k) {

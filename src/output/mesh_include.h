@@ -14,5 +14,7 @@ void WriteMeshIncludeHead(OutputFile& include, const std::string& textureInclude
 // A comment of the OBJ file, copied where the output stands: "// " and its text, after the
 // pieces added before; line is storage for it, reused from comment to comment.
 void AppendCommentCopy(OrderedText& include, std::string_view text, std::string& line);
-// The union poser_object of the objects in slots 0 to groups.current, then the bounds comment.
-void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds);
+// The union poser_object of the objects in slots 0 to groups.current (the one object itself when
+// it is alone and anyFaces: a union of one member makes POV-Ray warn), then the bounds comment.
+void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds,
+                          bool anyFaces);

@@ -39,6 +39,16 @@ void AppendLight(std::string& out, const Bounds& bounds, const Point3& centre, d
     AppendFixed(out, centre.z + k, 0, 3);
     out += "> color White }\n";
 }
+
+// The floor a little under the model's lowest point, so that it neither cuts the model nor meets
+// a flat base in the same plane (which speckles): a thousandth of the box's diagonal lower (at
+// least 0.001), rounded down to the thousandths it is written with.
+double FloorHeight(double lowest, double halfDiagonal)
+{
+    const double lowered = lowest - std::max(0.001, halfDiagonal / 500.0);
+    const double written = FixedValueAsRead(lowered, 3);
+    return written > lowered ? FixedValueAsRead(written - 0.001, 3) : written;
+}
 } // namespace
 
 namespace {
@@ -76,12 +86,10 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     out += ".pov\n// Vers: 3.1h0.1\n// Desc: Exported from Wavefront OBJ file\n"
            "//       by Meshferry by Ardley\n//       adjusted by Brennick\n"
            "//       UNTESTED! Still know bugs! See Readme.txt\n//       ";
-    // No line end after the address: the scene head has always run its version line into this
-    // comment, and it must stay there. "#version 3.1h0.1;" in force is a parse error in POV-Ray
-    // 3.7 ("undeclared identifier 'h0'"); as a comment, 3.7 reads the scene by its own rules and
-    // only warns that no #version came first.
+    // the language version comes before any other directive: POV-Ray 3.7 warns of a scene
+    // without one, and reads its image maps' gamma by it
     out += ContactAddress;
-    out += "#version 3.1h0.1;\n\n#include \"colors.inc\"\n\n#include \"";
+    out += "\n#version 3.7;\n\n#include \"colors.inc\"\n\n#include \"";
     AppendPovFileName(out, base + ".inc");
     out += "\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n"
            "// ----------------------------------------\ncamera {\n    location ";
@@ -91,9 +99,8 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     out += "}\n\nsky_sphere { pigment { color SkyBlue } }\n\n";
     AppendLight(out, bounds, Point3{mx, cy, cz}, halfDiagonal);
     out += "\n// ----------------------------------------\nplane { y, ";
-    // the floor under the model's lowest point, so that it neither cuts the model nor hides it
     if (HasVertices(bounds)) {
-        AppendFixed(out, bounds.min.y, 0, 3);
+        AppendFixed(out, FloorHeight(bounds.min.y, halfDiagonal), 0, 3);
     } else {
         out += "-1";
     }

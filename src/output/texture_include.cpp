@@ -14,17 +14,29 @@ void AppendTriple(std::string& out, const Point3& p)
     AppendFixed(out, p.z, 8, 5);
 }
 
+// The finish as the MTL means its values: Ks mirrors only under the illumination models with
+// reflection (3 to 7); Ka scales the scene's ambient light, of which POV-Ray's own default is 0.1
+// (so Blender's Ka 1 1 1 gives the default look); Ke is light the surface gives off.
 void AppendFinish(std::string& out, const Material& m)
 {
     out += "    finish {\n        phong ";
     AppendFixed(out, VectorLength(m.ks), 8, 5);
     out += "\n        phong_size ";
     AppendFixed(out, m.ns, 8, 5);
-    out += "\n        reflection <";
-    AppendTriple(out, m.ks);
-    out += ">\n        ambient <";
-    AppendTriple(out, m.ka);
-    out += ">\n    }\n";
+    if (m.illum >= 3 && m.illum <= 7) {
+        out += "\n        reflection <";
+        AppendTriple(out, m.ks);
+        out += ">";
+    }
+    out += "\n        ambient <";
+    AppendTriple(out, Point3{0.1 * m.ka.x, 0.1 * m.ka.y, 0.1 * m.ka.z});
+    out += ">";
+    if (m.ke.x != 0.0 || m.ke.y != 0.0 || m.ke.z != 0.0) {
+        out += "\n        emission <";
+        AppendTriple(out, m.ke);
+        out += ">";
+    }
+    out += "\n    }\n";
 }
 
 // transmit: the share of light the image lets through, or 0 for an opaque map
@@ -98,16 +110,12 @@ void AppendMegaPovTexture(std::string& out, const Material& m, bool finish, doub
         out += "}\n";
     }
     out += "texture {\n";
-    if (hasTexture && transmit > 0.0) {
-        out += "    pigment { color rgbft <";
-        AppendTriple(out, m.kd);
-        out += ", 0.25, ";
-        AppendFixed(out, transmit, 8, 5);
-        out += "> }\n";
-    } else if (hasTexture) {
+    if (hasTexture) {
+        // the colour layer lies over the image and filters it: the picture is the image times Kd
+        // (the MTL's rule), and the image layer alone lets light through under -tr
         out += "    pigment { color rgbf <";
         AppendTriple(out, m.kd);
-        out += ", 0.25> }\n";
+        out += ", 1> }\n";
     } else {
         AppendColourLine(out, m, transmit);
     }

@@ -44,7 +44,8 @@ class BadInputs : public EndToEnd, public ::testing::WithParamInterface<BadInput
     {
         const std::string inc = Read(base + ".inc");
         EXPECT_EQ(inc.rfind("#include \"" + base + "t.inc\"\n\n", 0), 0U);
-        EXPECT_NE(inc.find("\n#declare poser_object =\nunion {\n"), std::string::npos);
+        EXPECT_TRUE(inc.find("\n#declare poser_object =\nunion {\n") != std::string::npos ||
+                    inc.find("\n#declare poser_object =\nobject { ") != std::string::npos);
         const std::size_t bounds = inc.rfind("\n// max = <");
         ASSERT_NE(bounds, std::string::npos);
         EXPECT_EQ(inc.find('\n', bounds + 1), inc.size() - 1); // the bounds comment is the last line

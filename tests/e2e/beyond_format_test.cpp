@@ -163,7 +163,8 @@ TEST_F(EndToEnd, TransparencyFromDissolveOrTr)
     const std::string mesh2 = Read("tt.inc");
     EXPECT_TRUE(Holds(mesh2, "    pigment { image_map { png \"glass.png\" transmit all  0.60000 } }\n"))
         << mesh2;
-    EXPECT_TRUE(Holds(mesh2, "    pigment { color rgbft < 0.50000,  0.50000,  1.00000, 0.25,  0.60000> }\n"));
+    // the colour layer over the image only tints it: the image layer lets the light through
+    EXPECT_TRUE(Holds(mesh2, "    pigment { color rgbf < 0.50000,  0.50000,  1.00000, 1> }\n"));
     if (!HaveRenderTools()) {
         if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
         GTEST_SKIP() << "povray or convert not on PATH";
@@ -199,7 +200,7 @@ TEST_F(EndToEnd, ZUpModelStandsUpright)
     ASSERT_EQ(Run({"-zup", "z.obj"}).exitStatus, 0);
     const std::string scene = Read("z.pov");
     EXPECT_TRUE(Holds(scene, "object { poser_object rotate <-90, 0, 0> scale <-1, 1, 1> }\n"));
-    EXPECT_TRUE(Holds(scene, "plane { y, 0.000 ")) << scene;    // the turned box stands on the floor
+    EXPECT_TRUE(Holds(scene, "plane { y, -0.003 ")) << scene;   // the turned box stands on the floor
     EXPECT_EQ(Read("z.inc").find("rotate"), std::string::npos); // the mesh include is unchanged
     if (!HaveRenderTools()) {
         if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";

@@ -26,10 +26,16 @@ inline std::vector<long> PrintedFaceCounts(const std::string& err)
     return counts;
 }
 
-// The names that the union poser_object lists, in order.
+// The names that the union poser_object lists, in order (its one object, when it is no union).
 inline std::vector<std::string> UnionNames(const std::string& include)
 {
     std::vector<std::string> names;
+    const std::string single = "\n#declare poser_object =\nobject { ";
+    if (const auto one = include.find(single); one != std::string::npos) {
+        const auto from = one + single.size();
+        names.push_back(include.substr(from, include.find(' ', from) - from));
+        return names;
+    }
     const auto start = include.find("\n#declare poser_object =\nunion {\n");
     if (start == std::string::npos) return names;
     const std::regex line("    object \\{ ([^ ]*) \\}\n");

@@ -54,11 +54,11 @@ TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
               "#declare odd_texture =\ntexture {\n"
               "    pigment { image_map { png \"maps/odd\\\"name/.png\" } }\n"
               "    normal { bump_map { tga \"./maps/bump.TGA\" } }\n}\n"
-              "texture {\n    pigment { color rgbf < 0.20000,  0.40000,  0.60000, 0.25> }\n"
+              "texture {\n    pigment { color rgbf < 0.20000,  0.40000,  0.60000, 1> }\n"
               "    normal { bump_map { tga \"./maps/bump.TGA\" } }\n}\n\n"
               "#declare _interior_texture =\ntexture {\n"
               "    pigment { image_map { png \"x\\\" } } #declare y = 1; .png\" } }\n}\n"
-              "texture {\n    pigment { color rgbf < 1.00000,  1.00000,  1.00000, 0.25> }\n}\n\n");
+              "texture {\n    pigment { color rgbf < 1.00000,  1.00000,  1.00000, 1> }\n}\n\n");
     if (!HaveRenderTools()) {
         if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
         GTEST_SKIP() << "povray or convert not on PATH";

@@ -140,7 +140,7 @@ TEST_F(EndToEnd, RecordsBeyondTheFirstBlockComeBackExactly)
         }
         inc += " }\n";
     }
-    inc += "\n    texture { m_texture }\n}\n\n\n#declare poser_object =\nunion {\n    object { big }\n}\n\n";
+    inc += "\n    texture { m_texture }\n}\n\n\n#declare poser_object =\nobject { big }\n\n";
     inc += Printed("// max = <%8.3f, %8.3f, %8.3f>, ", Count / 8.0, 999 / 4.0, 48 / 16.0);
     inc += Printed("min = <%8.3f, %8.3f, %8.3f>\n", 1 / 8.0, 0.0, -48 / 16.0);
     for (const auto& p : points) udo += Printed("%-10.5f %10.5f %10.5f\n", p[0], p[1], p[2]);

@@ -27,7 +27,7 @@ TEST_F(EndToEnd, IndentedAndPaddedStatementsOfAThreeDsMaxExport)
     EXPECT_EQ(Read("maxt.inc"), "#declare skin_texture =\ntexture {\n"
                                 "    pigment { image_map { png \"wood.png\" } }\n"
                                 "    normal { bump_map { png \"bumps.png\" } }\n}\n"
-                                "texture {\n    pigment { color rgbf < 0.50000,  0.25000,  0.12500, 0.25> }\n"
+                                "texture {\n    pigment { color rgbf < 0.50000,  0.25000,  0.12500, 1> }\n"
                                 "    normal { bump_map { png \"bumps.png\" } }\n}\n\n");
 }
 

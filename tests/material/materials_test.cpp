@@ -162,3 +162,53 @@ TEST_F(MaterialLibraryTest, ALibraryIsReadOnceUnderAnyName)
     EXPECT_TRUE(ReadMaterialLibrary((dir / "." / "m.mtl").string(), table));
     EXPECT_EQ(table.entries.size(), 2U);
 }
+
+// Transparency only from values that read as finite numbers; Tr written as exactly 1 with no d is
+// an exporter's opacity; illum, Ke and Ni are kept for the finish and the interior.
+TEST_F(MaterialLibraryTest, TransparencyIllumEmissionAndIndexOfRefraction)
+{
+    struct Case {
+        const char* lines;
+        bool hasDissolve;
+        double dissolve;
+        bool hasTransparency;
+        double transparency;
+        bool readAsOpaque;
+    };
+    const Case cases[] = {
+        {"d 0.4\n", true, 0.4, false, 0.0, false},
+        {"d\n", false, 1.0, false, 0.0, false},
+        {"d nan\n", false, 1.0, false, 0.0, false},
+        {"d inf\n", false, 1.0, false, 0.0, false},
+        {"d 1e999\n", false, 1.0, false, 0.0, false},
+        {"d .\n", false, 1.0, false, 0.0, false},
+        {"Tr 0.25\n", false, 1.0, true, 0.25, false},
+        {"Tr -nan\n", false, 1.0, false, 0.0, false},
+        {"Tr 1.000000\n", false, 1.0, false, 0.0, true},
+        {"Tr 1\n", false, 1.0, false, 0.0, true},
+        {"Tr 1.0 \n", false, 1.0, false, 0.0, true},
+        {"Tr 1.7\n", false, 1.0, true, 1.7, false}, // clamped when written, as before
+        {"Tr 1\nd 0.5\n", true, 0.5, true, 1.0, false},
+        {"d 0.5\nTr 1\n", true, 0.5, true, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        MaterialTable table;
+        Read(std::string("newmtl m\n") + c.lines + "newmtl next\n", table);
+        ASSERT_EQ(table.entries.size(), 2U);
+        const Material& m = table.entries[0];
+        EXPECT_EQ(m.hasDissolve, c.hasDissolve);
+        EXPECT_EQ(m.dissolve, c.dissolve);
+        EXPECT_EQ(m.hasTransparency, c.hasTransparency);
+        EXPECT_EQ(m.transparency, c.transparency);
+        EXPECT_EQ(m.trReadAsOpaque, c.readAsOpaque);
+    }
+    MaterialTable table;
+    Read("newmtl glass\nillum 4\nKe 1 0.5 0\nNi 1.5\nnewmtl plain\nNi nan\n", table);
+    EXPECT_EQ(table.entries[0].illum, 4);
+    EXPECT_EQ(table.entries[0].ke.y, 0.5);
+    EXPECT_TRUE(table.entries[0].hasNi);
+    EXPECT_EQ(table.entries[0].ni, 1.5);
+    EXPECT_EQ(table.entries[1].illum, -1);
+    EXPECT_FALSE(table.entries[1].hasNi);
+}

@@ -42,24 +42,23 @@ TEST(TextureDeclaration, FinishBlockFromShadingValues)
     m.ks = Point3{0.3, 0.4, 0.0};
     m.ka = Point3{0.1, 0.2, 0.3};
     m.ns = 12.5;
+    // no illum: Ks gives highlights, no mirror; Ka scales POV-Ray's default ambient of 0.1
     const std::string finish = "    finish {\n        phong  0.50000\n        phong_size 12.50000\n"
-                               "        reflection < 0.30000,  0.40000,  0.00000>\n"
-                               "        ambient < 0.10000,  0.20000,  0.30000>\n    }\n";
+                               "        ambient < 0.01000,  0.02000,  0.03000>\n    }\n";
     EXPECT_EQ(Declaration(m, false, true), "#declare skin_texture =\ntexture {\n//     Texture map = ''\n"
                                            "//     Bump map = ''\n"
                                            "    pigment { color rgb < 0.80000,  0.60000,  0.50000> }\n" +
                                                finish + "}\n\n");
     m.mapKd = "skin.tga";
     m.mapBump = "bump.png";
-    EXPECT_EQ(Declaration(m, true, true),
-              "#declare skin_texture =\ntexture {\n"
-              "    pigment { image_map { tga \"skin.tga\" } }\n"
-              "    normal { bump_map { png \"bump.png\" } }\n" +
-                  finish +
-                  "}\ntexture {\n"
-                  "    pigment { color rgbf < 0.80000,  0.60000,  0.50000, 0.25> }\n"
-                  "    normal { bump_map { png \"bump.png\" } }\n" +
-                  finish + "}\n\n");
+    EXPECT_EQ(Declaration(m, true, true), "#declare skin_texture =\ntexture {\n"
+                                          "    pigment { image_map { tga \"skin.tga\" } }\n"
+                                          "    normal { bump_map { png \"bump.png\" } }\n" +
+                                              finish +
+                                              "}\ntexture {\n"
+                                              "    pigment { color rgbf < 0.80000,  0.60000,  0.50000, 1> }\n"
+                                              "    normal { bump_map { png \"bump.png\" } }\n" +
+                                              finish + "}\n\n");
 }
 
 TEST(TextureDeclaration, MegaPovLayersAndImageLines)
@@ -70,7 +69,7 @@ TEST(TextureDeclaration, MegaPovLayersAndImageLines)
         const char* expected; // between the declaration line and the final empty line
     };
     const char* colour = "texture {\n    pigment { color rgb < 0.80000,  0.60000,  0.50000> }\n";
-    const char* filtered = "texture {\n    pigment { color rgbf < 0.80000,  0.60000,  0.50000, 0.25> }\n}\n";
+    const char* filtered = "texture {\n    pigment { color rgbf < 0.80000,  0.60000,  0.50000, 1> }\n}\n";
     const Case cases[] = {
         {"", "", ""},
         {"skin.tga", "", "texture {\n    pigment { image_map { tga \"skin.tga\" } }\n}\n*"},
@@ -102,4 +101,37 @@ TEST(TextureDeclaration, MegaPovLayersAndImageLines)
     EXPECT_EQ(Declaration(MaterialOf("skin", "", "bump.gif"), true, false),
               "#declare skin_texture =\n" + std::string(colour) +
                   "    normal { bump_map { gif \"bump.gif\" } }\n}\n\n");
+}
+
+// Reflection only under the illumination models that have it (3 to 7); emission from a Ke that
+// is not black.
+TEST(TextureDeclaration, FinishReflectsOnlyUnderReflectingIllumModels)
+{
+    struct Case {
+        int illum;
+        Point3 ke;
+        bool reflects;
+        const char* emission; // the emission line, or "" for none
+    };
+    const Case cases[] = {
+        {-1, {}, false, ""}, {2, {}, false, ""},
+        {3, {}, true, ""},   {7, {}, true, ""},
+        {8, {}, false, ""},  {2, {1, 1, 1}, false, "        emission < 1.00000,  1.00000,  1.00000>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.illum);
+        Material m = MaterialOf("m", "", "");
+        m.ks = Point3{0.9, 0.9, 0.9};
+        m.ka = Point3{1, 1, 1};
+        m.illum = c.illum;
+        m.ke = c.ke;
+        const std::string text = Declaration(m, false, true);
+        EXPECT_EQ(text.find("reflection < 0.90000,  0.90000,  0.90000>") != std::string::npos, c.reflects);
+        EXPECT_NE(text.find("        ambient < 0.10000,  0.10000,  0.10000>\n"), std::string::npos) << text;
+        if (*c.emission) {
+            EXPECT_NE(text.find(c.emission), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("emission"), std::string::npos) << text;
+        }
+    }
 }

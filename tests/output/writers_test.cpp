@@ -404,7 +404,8 @@ TEST(WriteUdo, HeaderSectionsAndPadding)
 TEST(WriteScene, FramesTheMirroredBoundsFromPositiveZ)
 {
     // OBJ is right-handed: the model is mirrored in x, and so are the camera and the light; the
-    // floor lies under the lowest vertex; a model beyond 10 units of the origin gets its own light
+    // floor lies a thousandth of the box's diagonal (at least 0.001) under the lowest vertex, as
+    // written rounded down; a model beyond 10 units of the origin gets its own light
     struct Case {
         Bounds bounds;
         const char* location;
@@ -415,17 +416,17 @@ TEST(WriteScene, FramesTheMirroredBoundsFromPositiveZ)
     const char* const fixedLight = "<30, 30, 30>";
     const Case cases[] = {
         {Bounds{{1, 2, 3}, {-1, 0, 1}}, "< 0.000,  1.000,  5.464>", "< 0.000,  1.000,  2.000>", fixedLight,
-         "0.000"},
+         "-0.004"},
         {Bounds{}, "< 0.000,  0.000, 3464101.615>", "< 0.000,  0.000,  0.000>", fixedLight,
          "-1"}, // no vertex
         {Bounds{{1, 2, 3}, {1, 2, 3}}, "<-1.000,  2.000,  5.000>", "<-1.000,  2.000,  3.000>", fixedLight,
-         "2.000"},
+         "1.999"},
         {Bounds{{0, 0, 0.0002}, {0, 0, 0}}, "< 0.000,  0.000,  2.000>", "< 0.000,  0.000,  0.000>",
-         fixedLight, "0.000"},
+         fixedLight, "-0.001"},
         {Bounds{{100, 200, 50}, {-100, 0, -50}}, "< 0.000, 100.000, 300.000>", "< 0.000, 100.000,  0.000>",
-         "<450.000, 550.000, 450.000>", "0.000"},
+         "<450.000, 550.000, 450.000>", "-0.300"},
         {Bounds{{1001, 1, 1}, {1000, -0.25, 0}}, "<-1000.500,  0.375,  2.387>", "<-1000.500,  0.375,  0.500>",
-         "<-970.500, 30.375, 30.500>", "-0.250"},
+         "<-970.500, 30.375, 30.500>", "-0.252"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
@@ -437,7 +438,7 @@ TEST(WriteScene, FramesTheMirroredBoundsFromPositiveZ)
                       "// Vers: 3.1h0.1\n// Desc: Exported from Wavefront OBJ file\n"
                       "//       by Meshferry by Ardley\n//       adjusted by Brennick\n"
                       "//       UNTESTED! Still know bugs! See Readme.txt\n"
-                      "//       meshferry@example.org#version 3.1h0.1;\n\n"
+                      "//       meshferry@example.org\n#version 3.7;\n\n"
                       "#include \"colors.inc\"\n\n#include \"dir/figure.inc\"\n\n"
                       "global_settings { assumed_gamma 1.0 }\n\n"
                       "// ----------------------------------------\ncamera {\n    location ") +

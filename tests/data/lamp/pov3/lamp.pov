@@ -5,7 +5,8 @@
 //       by Meshferry by Ardley
 //       adjusted by Brennick
 //       UNTESTED! Still know bugs! See Readme.txt
-//       meshferry@example.org#version 3.1h0.1;
+//       meshferry@example.org
+#version 3.7;
 
 #include "colors.inc"
 
@@ -24,6 +25,6 @@ sky_sphere { pigment { color SkyBlue } }
 light_source { <30, 30, 30> color White }
 
 // ----------------------------------------
-plane { y, -1.000 pigment {color rgb <0.7,0.5,0.3>}}
+plane { y, -1.004 pigment {color rgb <0.7,0.5,0.3>}}
 
 object { poser_object scale <-1, 1, 1> }
