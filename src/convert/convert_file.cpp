@@ -119,12 +119,18 @@ void ConvertOpenedFile(ConversionState& state)
     DropBlocksAhead(state.buffers.normals);
     DropBlocksAhead(state.buffers.texCoords);
 
+    // objects without faces are not declared, but for the last when no other was: a file with
+    // nothing to write keeps its empty object and a union of it
     const bool lastHasFaces = FaceCount(state.buffers.faces) > 0;
-    WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last);
+    bool anyDeclared = false;
+    for (const std::uint8_t one : state.declared) anyDeclared = anyDeclared || one != 0;
+    const bool declareLast = lastHasFaces || !anyDeclared;
+    WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last, declareLast);
+    state.declared.push_back(declareLast);
     FinishText(*threads.includeText);
     FinishText(*threads.udoText);
-    // a file of one object with nothing to write keeps its union of that object
-    WriteMeshIncludeTail(state.include, state.groups, state.bounds, state.groups.current > 0 || lastHasFaces);
+    WriteMeshIncludeTail(state.include, state.groups, state.declared, state.bounds,
+                         anyDeclared || lastHasFaces);
     if (!CloseOutput(state.include)) state.failed = true;
     CloseLineReader(state.objFile);
     if (!CloseOutput(state.udo)) state.failed = true;

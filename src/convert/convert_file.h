@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/conversion_options.h"
 #include "material/materials.h"
@@ -33,9 +34,10 @@ struct ConversionState {
     GroupNameTable groups;
     ObjectBuffers buffers;
     MaterialTable table;
-    std::string name;          // a usemtl, g or o name being made
-    bool smoothingOff = false; // an "s off" or "s 0" is in force
-    std::string comment;       // a comment copy being made
+    std::string name;                   // a usemtl, g or o name being made
+    bool smoothingOff = false;          // an "s off" or "s 0" is in force
+    std::string comment;                // a comment copy being made
+    std::vector<std::uint8_t> declared; // per object slot: 1 when the mesh include declares it
     bool failed = false;
     std::unique_ptr<ConversionThreads> threads;
 };

@@ -137,7 +137,7 @@ void SayWholeObjectNotes(const ConversionState& state, const std::string& name, 
 // in file order, so that the task only makes text. At most one such object per two threads waits
 // in each file's queue.
 void WriteWholeObject(ConversionState& state, const std::string& name, std::shared_ptr<ObjectJob> job,
-                      std::shared_ptr<const MaterialTable> table)
+                      std::shared_ptr<const MaterialTable> table, bool declare)
 {
     ConversionThreads& threads = *state.threads;
     const ConversionOptions& options = state.options;
@@ -158,6 +158,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
             },
             true);
     }
+    if (!declare) return;
     LimitHeldPieces(*threads.includeText, held);
     AppendTask(
         *threads.includeText,
@@ -174,7 +175,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
 }
 } // namespace
 
-void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place)
+void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place, bool declare)
 {
     ConversionThreads& threads = *state.threads;
     const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, threads.spareBuffers);
@@ -182,7 +183,7 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
         FaceCount(job->buffers.faces) <= WholeObjectFaces) {
         std::shared_ptr<const MaterialTable> table = TableCopy(state);
         if (table) {
-            WriteWholeObject(state, name, job, std::move(table));
+            WriteWholeObject(state, name, job, std::move(table), declare);
             return;
         }
     }
@@ -192,6 +193,10 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
     // the edges, which only the UDO file needs, are found by a worker while the rest is made
     if (state.udo.file != nullptr)
         AppendObjectWireframe(*threads.udoText, name, buffers, EdgesFound::ByPiece, keep);
+    if (!declare) {
+        SayWholeObjectNotes(state, name, buffers, state.table);
+        return;
+    }
     const WriterNotes notes =
         state.options.megapov || !state.options.quiet ? WriterNotes::All : WriterNotes::LeftOutOnly;
     AppendObjectDeclaration(*threads.includeText, name, buffers, state.table, job->smooth, state.options,

@@ -10,6 +10,8 @@
 enum class ObjectPlace : std::uint8_t { Amid, Last };
 
 // Hands the object just read (state.buffers' parts) to the writers; the notes on standard error
-// are printed here, in file order. state.buffers gets the storage of an earlier object for the
-// next one.
-void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place = ObjectPlace::Amid);
+// are printed here, in file order. Without declare the mesh include gets nothing of it (an object
+// without faces: POV-Ray warns of an empty union). state.buffers gets the storage of an earlier
+// object for the next one.
+void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place = ObjectPlace::Amid,
+                 bool declare = true);

@@ -15,18 +15,22 @@ void AppendCommentCopy(OrderedText& include, std::string_view text, std::string&
     AppendText(include, line);
 }
 
-void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds,
-                          bool anyFaces)
+void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups,
+                          const std::vector<std::uint8_t>& declared, const Bounds& bounds, bool anyFaces)
 {
     std::string& out = include.pending;
-    // a union of one member is no CSG for POV-Ray (it warns): one object stands as itself
-    if (groups.current == 0 && anyFaces) {
+    std::vector<std::int32_t> members;
+    for (std::int32_t slot = 0; slot <= groups.current; ++slot)
+        if (static_cast<std::size_t>(slot) >= declared.size() ||
+            declared[static_cast<std::size_t>(slot)] != 0)
+            members.push_back(slot);
+    if (members.size() == 1 && anyFaces) {
         out += "\n#declare poser_object =\nobject { ";
-        out += groups.names[0];
+        out += groups.names[static_cast<std::size_t>(members[0])];
         out += " }\n\n// max = <";
     } else {
         out += "\n#declare poser_object =\nunion {\n";
-        for (std::int32_t slot = 0; slot <= groups.current; ++slot) {
+        for (const std::int32_t slot : members) {
             out += "    object { ";
             out += groups.names[static_cast<std::size_t>(slot)];
             out += " }\n";

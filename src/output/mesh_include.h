@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include <cstdint>
+#include <vector>
+
 #include "obj/geometry.h"
 #include "obj/object_names.h"
 #include "output/text_out.h"
@@ -14,7 +17,8 @@ void WriteMeshIncludeHead(OutputFile& include, const std::string& textureInclude
 // A comment of the OBJ file, copied where the output stands: "// " and its text, after the
 // pieces added before; line is storage for it, reused from comment to comment.
 void AppendCommentCopy(OrderedText& include, std::string_view text, std::string& line);
-// The union poser_object of the objects in slots 0 to groups.current (the one object itself when
-// it is alone and anyFaces: a union of one member makes POV-Ray warn), then the bounds comment.
-void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups, const Bounds& bounds,
-                          bool anyFaces);
+// The union poser_object of the objects in slots 0 to groups.current that are declared (one
+// object alone stands as itself when anyFaces: a union of one member makes POV-Ray warn), then the
+// bounds comment.
+void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups,
+                          const std::vector<std::uint8_t>& declared, const Bounds& bounds, bool anyFaces);

@@ -64,7 +64,10 @@ TEST_F(EndToEnd, SmoothingLinesBetweenUsemtlAndFacesLoseNoFace)
     Write("s.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng body\nusemtl skin\ns 1\nf 1 2 3\n"
                    "v 0 0 1\nv 1 0 1\nv 0 1 1\ng arm\nusemtl skin\ns off\nf 4 5 6\nf 1 2 3\n");
     const RunResult run = Run({"s.obj"});
-    EXPECT_EQ(UnionNames(Read("s.inc")), (std::vector<std::string>{"body", "bodya", "arm", "arma"}));
+    // the objects that s ends before their faces have nothing to write: their notes stay, but they
+    // are neither declared nor in the union
+    EXPECT_EQ(UnionNames(Read("s.inc")), (std::vector<std::string>{"bodya", "arma"}));
+    EXPECT_EQ(Read("s.inc").find("#declare body =\n"), std::string::npos);
     EXPECT_EQ(PrintedFaceCounts(run.err), (std::vector<long>{0, 1, 0, 2}));
     EXPECT_NE(run.err.find("Printing object arma: 2 faces, 6 groupverts"), std::string::npos);
     EXPECT_EQ(run.err.find("Edge between"), std::string::npos);
