@@ -3,6 +3,8 @@
 // that show the model as it was modelled.
 #include <cstdint>
 
+#include <cmath>
+
 #include "e2e_fixture.h"
 
 namespace {
@@ -215,4 +217,48 @@ TEST_F(EndToEnd, RenderedSceneShowsTheModelAsModelled)
         EXPECT_GT(floor.row, red.row);
         EXPECT_GE(floor.lowestRow, red.lowestRow);
     }
+}
+
+// The -uv image map shows through its colour layer, multiplied by Kd: a square that fills the
+// view, mapped with a black-and-white checker, shows dark and bright squares at Kd 1 1 1, and at
+// Kd 0.5 0.5 0.5 half the brightness.
+TEST_F(EndToEnd, ImageMapShowsTimesItsColour)
+{
+    if (!HaveRenderTools()) {
+        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
+        GTEST_SKIP() << "povray or convert not on PATH";
+    }
+    ASSERT_EQ(
+        RunShell(dir, "convert -size 64x64 pattern:checkerboard -monochrome png:checker.png").exitStatus, 0);
+    Write("sq.obj", "mtllib sq.mtl\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl check\nf 1/1 2/2 3/3 4/4\n");
+    double means[2] = {};
+    const double kds[2] = {1.0, 0.5};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(kds[k]);
+        const std::string kd = std::to_string(kds[k]);
+        Write("sq.mtl", "newmtl check\nKd " + kd + " " + kd + " " + kd + "\nmap_Kd checker.png\n");
+        ASSERT_EQ(Run({"-uv", "sq.obj"}).exitStatus, 0);
+        std::filesystem::remove(dir / "sq.png");
+        const RunResult render = RenderWithPovray(dir, "sq.pov", "sq.png", 80, 60);
+        ASSERT_EQ(render.exitStatus, 0) << Tail(render.err);
+        EXPECT_EQ(render.err.find("Parse Warning"), std::string::npos) << Tail(render.err);
+        ASSERT_EQ(RunShell(dir, "convert sq.png -depth 8 rgb:sq.rgb").exitStatus, 0);
+        const Pixels image{80, 60, Read("sq.rgb")};
+        // the middle of the picture, where the square is
+        Pixels middle{40, 30, ""};
+        for (int y = 15; y < 45; ++y)
+            middle.rgb += image.rgb.substr(static_cast<std::size_t>((y * 80 + 20) * 3), 120);
+        const Spot all = Find(middle, [](int, int, int) { return true; });
+        const Spot dark = Find(middle, [](int r, int g, int b) { return r + g + b < 60; });
+        const Spot bright =
+            Find(middle, [&](int r, int g, int b) { return r + g + b > 3 * 255 * kds[k] * 0.5; });
+        EXPECT_GT(dark.count, all.count / 5);
+        EXPECT_GT(bright.count, all.count / 5);
+        long sum = 0;
+        for (const char c : middle.rgb) sum += static_cast<unsigned char>(c);
+        means[k] = static_cast<double>(sum) / static_cast<double>(middle.rgb.size());
+    }
+    // half the light, as the picture file encodes it (sRGB, about gamma 2.2)
+    EXPECT_NEAR(means[1] / means[0], std::pow(0.5, 1 / 2.2), 0.08);
 }
