@@ -50,18 +50,6 @@ void AppendListHead(std::string& out, const char* head, std::int64_t count)
     out += ',';
 }
 
-// Unit normal of the triangle's plane, for faces that lack normals among faces that have them.
-Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2)
-{
-    const double e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
-    const double e2x = p2.x - p0.x, e2y = p2.y - p0.y, e2z = p2.z - p0.z;
-    const Point3 c{e1y * e2z - e1z * e2y, e1z * e2x - e1x * e2z, e1x * e2y - e1y * e2x};
-    const double length = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
-    if (length == 0.0 || !std::isfinite(length)) return Point3{0.0, 0.0, 1.0};
-    // adding 0.0 turns a negative zero into a plain one, which reads better in the list
-    return Point3{c.x / length + 0.0, c.y / length + 0.0, c.z / length + 0.0};
-}
-
 struct WrittenFaces {
     FaceSelection faces;
     std::int64_t count = 0; // faces written
@@ -105,10 +93,13 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
     return written;
 }
 
-// True when face f is written with normals of its own or smooth ones.
-bool HasWrittenNormals(const ObjectBuffers& buffers, const SmoothNormals& smooth, std::size_t f)
+// True when face f gets a geometric normal after the listed ones: it has no normals of its own
+// nor smooth ones, or one of its own is written as zero (that corner takes it).
+bool TakesGeometricNormal(const ObjectBuffers& buffers, const SmoothNormals& smooth, std::size_t f)
 {
-    return HasAllNormals(FaceAt(buffers.faces, f)) || HasSmoothNormals(smooth, f);
+    const Face face = FaceAt(buffers.faces, f);
+    if (HasAllNormals(face)) return HasZeroNormal(buffers, face);
+    return !HasSmoothNormals(smooth, f);
 }
 
 // The list holds the object's own normals, then the smooth ones computed for it, then one
@@ -127,8 +118,12 @@ void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const Smo
     AppendText(text, head);
     AppendRanges(text, own, [p, &buffers](std::int64_t begin, std::int64_t end, std::string& out) {
         BatchedText entries(out);
-        for (std::int64_t i = begin; i < end; ++i)
-            PutVectorEntry(entries, i, ObjectNormal(buffers, static_cast<std::int32_t>(i)));
+        for (std::int64_t i = begin; i < end; ++i) {
+            const Point3& normal = ObjectNormal(buffers, static_cast<std::int32_t>(i));
+            // no corner names a zero normal (it takes its face's own): the entry only keeps the
+            // list's numbering, as the unit vector that POV-Ray would put in its place
+            PutVectorEntry(entries, i, IsZeroAsWritten(normal) ? Point3{1.0, 0.0, 0.0} : normal);
+        }
         FlushBatch(entries);
     });
     AppendRanges(text, computed, [p, &smooth, own](std::int64_t begin, std::int64_t end, std::string& out) {
@@ -141,12 +136,8 @@ void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const Smo
                  [p, &buffers, own, computed](std::int64_t begin, std::int64_t end, std::string& out) {
                      BatchedText entries(out);
                      for (std::int64_t k = begin; k < end; ++k) {
-                         const Face& face = FaceAt(buffers.faces, p->extraFaces[static_cast<std::size_t>(k)]);
-                         const Point3 n = GeometricNormal(
-                             ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
-                             ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
-                             ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
-                         PutVectorEntry(entries, own + computed + k, n);
+                         const Face face = FaceAt(buffers.faces, p->extraFaces[static_cast<std::size_t>(k)]);
+                         PutVectorEntry(entries, own + computed + k, FaceNormal(buffers, face));
                      }
                      FlushBatch(entries);
                  });
@@ -243,9 +234,17 @@ void AppendNormalIndices(OrderedText& text, const ObjectBuffers& buffers, const 
                         const std::int32_t* corner = &smooth.cornerNormal[3 * f];
                         PutTripleEntry(entries, i, own + corner[0], own + corner[1], own + corner[2]);
                     } else if (HasAllNormals(face)) {
-                        PutTripleEntry(entries, i, LocalNormal(buffers, face.corners[0].normal),
-                                       LocalNormal(buffers, face.corners[1].normal),
-                                       LocalNormal(buffers, face.corners[2].normal));
+                        std::int64_t local[3];
+                        bool zero = false;
+                        for (int k = 0; k < 3; ++k) {
+                            local[k] = LocalNormal(buffers, face.corners[k].normal);
+                            if (IsZeroAsWritten(ObjectNormal(buffers, static_cast<std::int32_t>(local[k])))) {
+                                local[k] = extra;
+                                zero = true;
+                            }
+                        }
+                        PutTripleEntry(entries, i, local[0], local[1], local[2]);
+                        extra += zero;
                     } else {
                         PutTripleEntry(entries, i, extra, extra, extra);
                         ++extra;
@@ -320,7 +319,8 @@ void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     }
     if (written.withNormals > 0)
         for (std::int64_t i = 0; i < written.count; ++i)
-            if (const std::size_t f = SelectedFace(written.faces, i); !HasWrittenNormals(buffers, smooth, f))
+            if (const std::size_t f = SelectedFace(written.faces, i);
+                TakesGeometricNormal(buffers, smooth, f))
                 pieces->extraFaces.push_back(static_cast<std::uint32_t>(f));
     const SharedPieces p = pieces;
     head += "mesh2 {\n";

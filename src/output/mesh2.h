@@ -7,8 +7,8 @@
 #include "obj/object_buffers.h"
 #include "obj/smooth_normals.h"
 #include "output/text_out.h"
-#include "parallel/ordered_text.h"
 #include "output/written_faces.h"
+#include "parallel/ordered_text.h"
 
 // Writes the declaration of name into the mesh include; the texture list holds the materials
 // that its faces use, in table order.

@@ -105,7 +105,13 @@ void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_
             const std::int32_t local =
                 own ? LocalNormal(buffers, face.corners[k].normal)
                     : ownCount + computed.cornerNormal[3 * f + static_cast<std::size_t>(k)];
-            at = PutRecordText(at, cache.normals, generation, local, normal);
+            if (own && IsZeroAsWritten(normal(local))) {
+                // a zero normal is no direction: the corner takes its face's own
+                const Point3 n = FaceNormal(buffers, face);
+                at += FormatVector8_5(at, n.x, n.y, n.z);
+            } else {
+                at = PutRecordText(at, cache.normals, generation, local, normal);
+            }
         }
     }
     put(" }\n");

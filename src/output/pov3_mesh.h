@@ -7,8 +7,8 @@
 #include "obj/object_buffers.h"
 #include "obj/smooth_normals.h"
 #include "output/text_out.h"
-#include "parallel/ordered_text.h"
 #include "output/written_faces.h"
+#include "parallel/ordered_text.h"
 
 // Writes the declaration of name; a face whose material lies outside the table goes into the mesh
 // of material 0. With notes, prints the object's counts and the materials used on standard error.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "output/text_out.h"
+
 bool HasValidVertices(const ObjectBuffers& buffers, const Face& face)
 {
     return LocalVertex(buffers, face.corners[0].vertex) >= 0 &&
@@ -63,4 +65,38 @@ void SettleMaterials(std::vector<std::int32_t>& used)
 std::size_t PlaceOfMaterial(const std::vector<std::int32_t>& used, std::int32_t material)
 {
     return static_cast<std::size_t>(std::lower_bound(used.begin(), used.end(), material) - used.begin());
+}
+
+Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2)
+{
+    const double e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
+    const double e2x = p2.x - p0.x, e2y = p2.y - p0.y, e2z = p2.z - p0.z;
+    const Point3 c{e1y * e2z - e1z * e2y, e1z * e2x - e1x * e2z, e1x * e2y - e1y * e2x};
+    const double length = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    if (length == 0.0 || !std::isfinite(length)) return Point3{0.0, 0.0, 1.0};
+    // adding 0.0 turns a negative zero into a plain one, which reads better in the list
+    return Point3{c.x / length + 0.0, c.y / length + 0.0, c.z / length + 0.0};
+}
+
+bool IsZeroAsWritten(const Point3& normal)
+{
+    constexpr double Small = 1e-5; // larger figures are written with a digit that is not zero
+    if (std::fabs(normal.x) >= Small || std::fabs(normal.y) >= Small || std::fabs(normal.z) >= Small)
+        return false;
+    return FixedValueAsRead(normal.x, 5) == 0.0 && FixedValueAsRead(normal.y, 5) == 0.0 &&
+           FixedValueAsRead(normal.z, 5) == 0.0;
+}
+
+bool HasZeroNormal(const ObjectBuffers& buffers, const Face& face)
+{
+    for (const Corner& corner : face.corners)
+        if (IsZeroAsWritten(ObjectNormal(buffers, LocalNormal(buffers, corner.normal)))) return true;
+    return false;
+}
+
+Point3 FaceNormal(const ObjectBuffers& buffers, const Face& face)
+{
+    return GeometricNormal(ObjectVertex(buffers, LocalVertex(buffers, face.corners[0].vertex)),
+                           ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
+                           ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
 }

@@ -49,3 +49,12 @@ std::size_t PlaceOfMaterial(const std::vector<std::int32_t>& used, std::int32_t 
 // POV-Ray drops a triangle whose edge cross product is exactly zero, and refuses a mesh left
 // with none; the test is made on the coordinates as POV-Ray reads them.
 bool IsDegenerate(const Point3& p1, const Point3& p2, const Point3& p3);
+// Unit normal of the triangle's plane (by its winding); <0, 0, 1> for a degenerate triangle.
+Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2);
+// A normal that POV-Ray reads back as zero from its "%8.5f" text: it warns of each and puts
+// <1, 0, 0> in its place. Such a corner takes its face's own normal instead.
+bool IsZeroAsWritten(const Point3& normal);
+// Whether a face with normals at every corner names such a normal at one of them.
+bool HasZeroNormal(const ObjectBuffers& buffers, const Face& face);
+// The geometric normal of a face whose vertices are valid.
+Point3 FaceNormal(const ObjectBuffers& buffers, const Face& face);

@@ -191,3 +191,35 @@ TEST_F(EndToEnd, RelativeIndicesNameTheSameRecordsAsAbsoluteOnes)
         EXPECT_NE(outputs[0].find("< 2.00000,  1.00000,  0.00000>"), std::string::npos) << outputs[0];
     }
 }
+
+// A normal of zero length (scans write "vn 0 0 0") is no direction: POV-Ray warns of each and
+// turns it into <1, 0, 0>. The corner takes its face's own normal instead, in both dialects.
+TEST_F(EndToEnd, ZeroNormalsGiveWayToTheFacesOwn)
+{
+    Write("z.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 0 0.000001\n"
+                   "f 1//1 2//2 3//1\nf 1//2 2//2 3//2\nf 1 2 3\n");
+    ASSERT_EQ(Run({"z.obj"}).exitStatus, 0);
+    const std::string pov3 = Read("z.inc");
+    EXPECT_TRUE(Holds(pov3, "    smooth_triangle { < 0.00000,  0.00000,  0.00000>, < 0.00000,  0.00000,  "
+                            "1.00000>, < 1.00000,  0.00000,  0.00000>, < 0.00000,  0.00000,  1.00000>, "
+                            "< 0.00000,  1.00000,  0.00000>, < 0.00000,  0.00000,  1.00000> }\n"))
+        << pov3;
+    ASSERT_EQ(Run({"-uv", "z.obj"}).exitStatus, 0);
+    const std::string mesh2 = Read("z.inc");
+    // own normals 0 and 1 (1 kept only for the numbering), then the faces' own: 2, 3, 4
+    EXPECT_TRUE(Holds(mesh2, "< 0.00000,  0.00000,  1.00000>, < 1.00000,  0.00000,  0.00000>,")) << mesh2;
+    EXPECT_TRUE(Holds(mesh2, "        <0, 2, 0>, <3, 3, 3>, <4, 4, 4>\n")) << mesh2;
+    if (!HaveRenderTools()) {
+        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
+        GTEST_SKIP() << "povray or convert not on PATH";
+    }
+    for (const char* option : {"", "-uv"}) {
+        SCOPED_TRACE(option);
+        ASSERT_EQ(Run(*option ? std::vector<std::string>{option, "z.obj"} : std::vector<std::string>{"z.obj"})
+                      .exitStatus,
+                  0);
+        const RunResult render = RenderWithPovray(dir, "z.pov", "z.png", 32, 24);
+        EXPECT_EQ(render.exitStatus, 0) << Tail(render.err);
+        EXPECT_EQ(render.err.find("Warning:"), std::string::npos) << Tail(render.err);
+    }
+}
