@@ -1,6 +1,9 @@
 #pragma once
 // The thread machinery of one conversion, seen by the conversion's own files alone.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +27,9 @@ struct ConversionThreads {
     std::optional<OrderedText> includeText; // the mesh include's text, made in pieces
     std::optional<OrderedText> udoText;
     std::shared_ptr<SpareBuffers> spareBuffers; // storage of finished objects, for the next ones
+    // per object slot: 1 when the mesh include declares it, set by whichever thread writes it (a
+    // deque: its elements stay where they are while more are added)
+    std::deque<std::atomic<std::uint8_t>> declared;
     // the material table as the tasks that write whole objects read it, copied again once it grew
     std::shared_ptr<const MaterialTable> tableCopy;
     std::unique_ptr<WorkerPool> pool; // last: its threads end before anything they work on

@@ -119,18 +119,15 @@ void ConvertOpenedFile(ConversionState& state)
     DropBlocksAhead(state.buffers.normals);
     DropBlocksAhead(state.buffers.texCoords);
 
-    // objects without faces are not declared, but for the last when no other was: a file with
-    // nothing to write keeps its empty object and a union of it
+    // objects with nothing to write are not declared, but for the last when no other had faces:
+    // a file with nothing to write keeps its empty object and a union of it
     const bool lastHasFaces = FaceCount(state.buffers.faces) > 0;
-    bool anyDeclared = false;
-    for (const std::uint8_t one : state.declared) anyDeclared = anyDeclared || one != 0;
-    const bool declareLast = lastHasFaces || !anyDeclared;
-    WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last, declareLast);
-    state.declared.push_back(declareLast);
+    WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last, !state.anyFaces);
     FinishText(*threads.includeText);
     FinishText(*threads.udoText);
-    WriteMeshIncludeTail(state.include, state.groups, state.declared, state.bounds,
-                         anyDeclared || lastHasFaces);
+    std::vector<std::uint8_t> declared;
+    for (const std::atomic<std::uint8_t>& slot : threads.declared) declared.push_back(slot.load());
+    WriteMeshIncludeTail(state.include, state.groups, declared, state.bounds, state.anyFaces || lastHasFaces);
     if (!CloseOutput(state.include)) state.failed = true;
     CloseLineReader(state.objFile);
     if (!CloseOutput(state.udo)) state.failed = true;

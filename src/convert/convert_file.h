@@ -34,10 +34,10 @@ struct ConversionState {
     GroupNameTable groups;
     ObjectBuffers buffers;
     MaterialTable table;
-    std::string name;                   // a usemtl, g or o name being made
-    bool smoothingOff = false;          // an "s off" or "s 0" is in force
-    std::string comment;                // a comment copy being made
-    std::vector<std::uint8_t> declared; // per object slot: 1 when the mesh include declares it
+    std::string name;          // a usemtl, g or o name being made
+    bool smoothingOff = false; // an "s off" or "s 0" is in force
+    std::string comment;       // a comment copy being made
+    bool anyFaces = false;     // an object before the current one had faces
     bool failed = false;
     std::unique_ptr<ConversionThreads> threads;
 };

@@ -1,5 +1,7 @@
 #include "convert/object_jobs.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -85,17 +87,18 @@ std::shared_ptr<const MaterialTable> TableCopy(ConversionState& state)
     return kept;
 }
 
-// The object's declaration in the mesh include, in the chosen dialect.
+// The object's declaration in the mesh include, in the chosen dialect; declared tells whether
+// there is one.
 void AppendObjectDeclaration(OrderedText& include, const std::string& name, const ObjectBuffers& buffers,
                              const MaterialTable& table, const SmoothNormals& smooth,
                              const ConversionOptions& options, WriterNotes notes,
-                             const std::shared_ptr<const void>& keep)
+                             const std::shared_ptr<const void>& keep, bool declareEmpty,
+                             std::atomic<std::uint8_t>& declared)
 {
-    if (options.megapov) {
-        AppendMesh2Object(include, name, buffers, table, smooth, keep, notes);
-    } else {
-        AppendPov3Object(include, name, buffers, table, notes, smooth, keep);
-    }
+    const bool made =
+        options.megapov ? AppendMesh2Object(include, name, buffers, table, smooth, keep, notes, declareEmpty)
+                        : AppendPov3Object(include, name, buffers, table, notes, smooth, keep, declareEmpty);
+    declared.store(made ? 1 : 0);
 }
 
 // Whether the object's edges are recorded before its UDO sections are made, or by a worker as
@@ -137,7 +140,8 @@ void SayWholeObjectNotes(const ConversionState& state, const std::string& name, 
 // in file order, so that the task only makes text. At most one such object per two threads waits
 // in each file's queue.
 void WriteWholeObject(ConversionState& state, const std::string& name, std::shared_ptr<ObjectJob> job,
-                      std::shared_ptr<const MaterialTable> table, bool declare)
+                      std::shared_ptr<const MaterialTable> table, bool declareEmpty,
+                      std::atomic<std::uint8_t>& declared)
 {
     ConversionThreads& threads = *state.threads;
     const ConversionOptions& options = state.options;
@@ -158,32 +162,32 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
             },
             true);
     }
-    if (!declare) return;
     LimitHeldPieces(*threads.includeText, held);
     AppendTask(
         *threads.includeText,
-        [job, name, table, options](PieceText& out) {
+        [job, name, table, options, declareEmpty, &declared](PieceText& out) {
             if (options.smooth) ComputeSmoothNormals(job->buffers, options.smoothAngle, job->smooth);
             out.text.reserve(FaceCount(job->buffers.faces) * (options.megapov ? 96 : 224) +
                              static_cast<std::size_t>(ObjectVertexCount(job->buffers)) * 64 + 1024);
             MakeTextHere(out, [&](OrderedText& text) {
                 AppendObjectDeclaration(text, name, job->buffers, *table, job->smooth, options,
-                                        WriterNotes::None, nullptr);
+                                        WriterNotes::None, nullptr, declareEmpty, declared);
             });
         },
         true);
 }
 } // namespace
 
-void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place, bool declare)
+void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place, bool declareEmpty)
 {
     ConversionThreads& threads = *state.threads;
+    std::atomic<std::uint8_t>& declared = threads.declared.emplace_back(0);
     const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, threads.spareBuffers);
     if (HasWorkers(threads.pool->workers) && place == ObjectPlace::Amid &&
         FaceCount(job->buffers.faces) <= WholeObjectFaces) {
         std::shared_ptr<const MaterialTable> table = TableCopy(state);
         if (table) {
-            WriteWholeObject(state, name, job, std::move(table), declare);
+            WriteWholeObject(state, name, job, std::move(table), declareEmpty, declared);
             return;
         }
     }
@@ -193,12 +197,8 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
     // the edges, which only the UDO file needs, are found by a worker while the rest is made
     if (state.udo.file != nullptr)
         AppendObjectWireframe(*threads.udoText, name, buffers, EdgesFound::ByPiece, keep);
-    if (!declare) {
-        SayWholeObjectNotes(state, name, buffers, state.table);
-        return;
-    }
     const WriterNotes notes =
         state.options.megapov || !state.options.quiet ? WriterNotes::All : WriterNotes::LeftOutOnly;
     AppendObjectDeclaration(*threads.includeText, name, buffers, state.table, job->smooth, state.options,
-                            notes, keep);
+                            notes, keep, declareEmpty, declared);
 }

@@ -10,8 +10,10 @@
 enum class ObjectPlace : std::uint8_t { Amid, Last };
 
 // Hands the object just read (state.buffers' parts) to the writers; the notes on standard error
-// are printed here, in file order. Without declare the mesh include gets nothing of it (an object
-// without faces: POV-Ray warns of an empty union). state.buffers gets the storage of an earlier
-// object for the next one.
+// are printed here, in file order. An object with nothing to write (no faces, or only faces left
+// out) is declared as an empty union only with declareEmpty: POV-Ray warns of each. Whether it
+// was declared is set in the slot's entry of state.threads->declared (added here) by the time
+// the mesh include's text is finished. state.buffers gets the storage of an earlier object for
+// the next one.
 void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place = ObjectPlace::Amid,
-                 bool declare = true);
+                 bool declareEmpty = false);

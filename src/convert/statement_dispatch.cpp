@@ -75,8 +75,8 @@ void FinishObject(ConversionState& state)
     if (!state.options.quiet) std::fputs("\nCurrent object finished...\n", stderr);
     const std::string& name = SettleObjectName(state.groups);
     const bool hadFaces = FaceCount(state.buffers.faces) > 0;
-    WriteObject(state, name, ObjectPlace::Amid, hadFaces);
-    state.declared.push_back(hadFaces);
+    WriteObject(state, name);
+    state.anyFaces = state.anyFaces || hadFaces;
     AdvanceGroupSlot(state.groups, hadFaces);
     ResetForNextObject(state.buffers);
     state.inFaces = false;

@@ -303,9 +303,9 @@ void WriteMesh2Object(OutputFile& include, const std::string& name, const Object
     FinishText(text);
 }
 
-void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
+bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                        const MaterialTable& table, const SmoothNormals& smooth,
-                       const std::shared_ptr<const void>& keep, WriterNotes notes)
+                       const std::shared_ptr<const void>& keep, WriterNotes notes, bool declareEmpty)
 {
     const auto pieces = std::make_shared<Mesh2Pieces>();
     pieces->written = SelectFaces(buffers, table, smooth, name, notes != WriterNotes::None);
@@ -314,8 +314,8 @@ void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     const WrittenFaces& written = pieces->written;
     std::string head = "\n#declare " + name + " =\n";
     if (written.count == 0) { // POV-Ray refuses a mesh2 without faces
-        AppendText(text, head + "union {\n}\n\n");
-        return;
+        if (declareEmpty) AppendText(text, head + "union {\n}\n\n");
+        return declareEmpty;
     }
     if (written.withNormals > 0)
         for (std::int64_t i = 0; i < written.count; ++i)
@@ -349,4 +349,5 @@ void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     AppendText(text, textures);
     AppendIndexLists(text, buffers, smooth, p);
     AppendText(text, "    uv_mapping\n}\n\n");
+    return true;
 }

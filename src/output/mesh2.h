@@ -19,7 +19,9 @@ void WriteMesh2Object(OutputFile& include, const std::string& name, const Object
                       Workers* workers = nullptr);
 // The same declaration added to text, whose pieces may still be made after the call: they read
 // buffers and smooth, which keep holds alive (null when the caller finishes text before they go).
-// With WriterNotes::None it says nothing of the faces left out.
-void AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
+// With WriterNotes::None it says nothing of the faces left out. An object with no face to write
+// is declared as an empty union only with declareEmpty; returns whether it was declared.
+bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                        const MaterialTable& table, const SmoothNormals& smooth,
-                       const std::shared_ptr<const void>& keep, WriterNotes notes = WriterNotes::All);
+                       const std::shared_ptr<const void>& keep, WriterNotes notes = WriterNotes::All,
+                       bool declareEmpty = true);

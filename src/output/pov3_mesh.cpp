@@ -302,9 +302,9 @@ struct Pov3Pieces {
 };
 } // namespace
 
-void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
+bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                       const MaterialTable& table, WriterNotes notes, const SmoothNormals& smooth,
-                      const std::shared_ptr<const void>& keep)
+                      const std::shared_ptr<const void>& keep, bool declareEmpty)
 {
     const bool all = notes == WriterNotes::All;
     if (all) SayObjectCounts(name, buffers);
@@ -314,8 +314,8 @@ void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
     const MaterialGroups& groups = pieces->groups;
     std::string head = "\n#declare " + name + " =\n";
     if (groups.meshes == 0) { // POV-Ray refuses a mesh without triangles
-        AppendText(text, head + "union {\n}\n\n");
-        return;
+        if (declareEmpty) AppendText(text, head + "union {\n}\n\n");
+        return declareEmpty;
     }
     pieces->generation = NewTextGeneration();
     const bool inUnion = groups.meshes > 1;
@@ -342,6 +342,7 @@ void AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
         AppendText(text, tail);
     }
     AppendText(text, "}\n\n");
+    return true;
 }
 
 void SayPov3Notes(const std::string& name, const ObjectBuffers& buffers, const MaterialTable& table,

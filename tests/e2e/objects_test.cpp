@@ -223,3 +223,33 @@ TEST_F(EndToEnd, ZeroNormalsGiveWayToTheFacesOwn)
         EXPECT_EQ(render.err.find("Warning:"), std::string::npos) << Tail(render.err);
     }
 }
+
+// Objects with nothing to write (no faces; only faces naming no vertex; in POV-Ray 3 meshes only
+// degenerate triangles) are neither declared nor in the union, with one thread or eight; their
+// notes stay. One object left stands as poser_object itself.
+TEST_F(EndToEnd, ObjectsWithNothingToWriteAreLeftOut)
+{
+    Write("n.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng base\nf 1 2 3\n"
+                   "g nofaces\nusemtl m\nv 0 0 1\n"
+                   "g leftout\nf 70 80 90\n"
+                   "g flat\nf 1 1 1\n");
+    for (const char* threads : {"1", "8"}) {
+        for (const char* option : {"-q", "-uv"}) {
+            SCOPED_TRACE(std::string(threads) + option);
+            const RunResult run = Run({"-j", threads, option, "n.obj"});
+            ASSERT_EQ(run.exitStatus, 0) << run.out;
+            const std::string inc = Read("n.inc");
+            EXPECT_EQ(inc.find("#declare nofaces"), std::string::npos) << inc;
+            EXPECT_EQ(inc.find("#declare leftout"), std::string::npos) << inc;
+            EXPECT_EQ(inc.find("union {\n}"), std::string::npos) << inc;
+            if (std::string(option) == "-uv") {
+                // a mesh2 keeps a degenerate face, which POV-Ray passes over
+                EXPECT_EQ(UnionNames(inc), (std::vector<std::string>{"base", "flat"}));
+            } else {
+                EXPECT_EQ(UnionNames(inc), (std::vector<std::string>{"base"}));
+                EXPECT_TRUE(Holds(inc, "\n#declare poser_object =\nobject { base }\n")) << inc;
+            }
+            EXPECT_TRUE(Holds(run.err, "leftout")) << run.err; // its note of the faces left out
+        }
+    }
+}
