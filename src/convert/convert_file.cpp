@@ -154,6 +154,7 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
     state.options = options;
     state.groups.quiet = options.quiet;
     state.table.quiet = options.quiet;
+    state.table.transparency = options.transparency;
     state.objName = objPath.empty() ? base + ".obj" : objPath;
     PrintBanner(base, state.objName, options);
     WarnOfUnreadableName(base);

@@ -82,7 +82,9 @@ std::shared_ptr<const MaterialTable> TableCopy(ConversionState& state)
     if (kept && kept->entries.size() == state.table.entries.size()) return kept;
     if (state.table.entries.size() > CopiedMaterials) return nullptr;
     auto copy = std::make_shared<MaterialTable>();
-    copy->entries = state.table.entries; // the writers read the entries alone
+    copy->entries = state.table.entries; // the writers read the entries and the options alone
+    copy->quiet = state.table.quiet;
+    copy->transparency = state.table.transparency;
     kept = std::move(copy);
     return kept;
 }

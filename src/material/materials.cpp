@@ -140,6 +140,22 @@ bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
     return true;
 }
 
+double Transmission(const Material& m)
+{
+    double t = 0.0;
+    if (m.hasDissolve) {
+        t = 1.0 - m.dissolve;
+    } else if (m.hasTransparency) {
+        t = m.transparency;
+    }
+    return t > 0.0 ? (t < 1.0 ? t : 1.0) : 0.0; // a nan also ends at 0
+}
+
+bool Refracts(const MaterialTable& table, const Material& material)
+{
+    return table.transparency && material.hasNi && Transmission(material) > 0.0;
+}
+
 void ReportOpaqueTr(const MaterialTable& table)
 {
     for (const Material& m : table.entries)

@@ -348,6 +348,14 @@ bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     textures += "\n    }\n";
     AppendText(text, textures);
     AppendIndexLists(text, buffers, smooth, p);
-    AppendText(text, "    uv_mapping\n}\n\n");
+    std::string tail = "    uv_mapping\n";
+    // one interior for the whole mesh2: that of its first material that refracts
+    for (const std::int32_t m : written.materials) {
+        const Material& material = table.entries[static_cast<std::size_t>(m)];
+        if (!Refracts(table, material)) continue;
+        AppendInterior(tail, material, "    ");
+        break;
+    }
+    AppendText(text, tail + "}\n\n");
     return true;
 }

@@ -338,7 +338,10 @@ bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
                      });
         std::string tail = inUnion ? "\n        texture { " : "\n    texture { ";
         if (m < table.entries.size()) tail += table.entries[m].name;
-        tail += inUnion ? "_texture }\n    }\n" : "_texture }\n";
+        tail += "_texture }\n";
+        if (m < table.entries.size() && Refracts(table, table.entries[m]))
+            AppendInterior(tail, table.entries[m], inUnion ? "        " : "    ");
+        if (inUnion) tail += "    }\n";
         AppendText(text, tail);
     }
     AppendText(text, "}\n\n");

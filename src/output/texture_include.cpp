@@ -55,18 +55,6 @@ void AppendMapLine(std::string& out, const char* head, const ImageMap& map, doub
     }
 }
 
-// POV-Ray's transmit for a material: 1 - d when the library gave d (dissolve), else Tr, within 0..1.
-double Transmission(const Material& m)
-{
-    double t = 0.0;
-    if (m.hasDissolve) {
-        t = 1.0 - m.dissolve;
-    } else if (m.hasTransparency) {
-        t = m.transparency;
-    }
-    return t > 0.0 ? (t < 1.0 ? t : 1.0) : 0.0; // a nan also ends at 0
-}
-
 void AppendColourLine(std::string& out, const Material& m, double transmit)
 {
     if (transmit > 0.0) {

@@ -100,3 +100,11 @@ Point3 FaceNormal(const ObjectBuffers& buffers, const Face& face)
                            ObjectVertex(buffers, LocalVertex(buffers, face.corners[1].vertex)),
                            ObjectVertex(buffers, LocalVertex(buffers, face.corners[2].vertex)));
 }
+
+void AppendInterior(std::string& out, const Material& material, const char* indent)
+{
+    out += indent;
+    out += "interior { ior ";
+    AppendFixed(out, material.ni, 0, 5);
+    out += " }\n";
+}

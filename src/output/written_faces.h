@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "material/materials.h"
 #include "obj/object_buffers.h"
 
 // What a writer says on standard error of the object it writes: all its notes, only the line on
@@ -49,6 +50,9 @@ std::size_t PlaceOfMaterial(const std::vector<std::int32_t>& used, std::int32_t 
 // POV-Ray drops a triangle whose edge cross product is exactly zero, and refuses a mesh left
 // with none; the test is made on the coordinates as POV-Ray reads them.
 bool IsDegenerate(const Point3& p1, const Point3& p2, const Point3& p3);
+// Appends "interior { ior N }" for a material that refracts (POV-Ray takes no interior inside a
+// texture: it goes on the object); indent before it, a line end after it.
+void AppendInterior(std::string& out, const Material& material, const char* indent);
 // Unit normal of the triangle's plane (by its winding); <0, 0, 1> for a degenerate triangle.
 Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2);
 // A normal that POV-Ray reads back as zero from its "%8.5f" text: it warns of each and puts
