@@ -25,6 +25,24 @@ std::set<std::pair<std::string, std::string>> ReferencedImages(const std::string
     return images;
 }
 
+// The warnings of POV-Ray's log, each on its first line. A model with nothing to write keeps its
+// empty union, of which POV-Ray warns; any other warning is ours to mend.
+std::vector<std::string> Warnings(const std::string& log, bool nothingWritten)
+{
+    std::vector<std::string> warnings;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        at = end + 1;
+        if (line.find("Warning:") == std::string::npos) continue;
+        if (nothingWritten && line.find("Should have") != std::string::npos) continue;
+        warnings.push_back(line);
+    }
+    return warnings;
+}
+
 std::vector<std::string> ModelsIn(const std::filesystem::path& dir)
 {
     std::vector<std::string> models;
@@ -135,6 +153,10 @@ TEST_P(PovrayRenders, EveryConvertedSceneParsesAndRenders)
         const RunResult render = RenderWithPovray(dir, "render.pov", "render.png", 64, 48);
         EXPECT_EQ(render.exitStatus, 0) << model << ":\n" << Tail(render.err);
         EXPECT_EQ(render.err.find("Parse Error"), std::string::npos) << model;
+        const std::string include = Read(base + ".inc");
+        const bool nothingWritten =
+            include.find("\nmesh") == std::string::npos && include.find("    mesh {") == std::string::npos;
+        EXPECT_EQ(Warnings(render.out + render.err, nothingWritten), std::vector<std::string>{}) << model;
         EXPECT_TRUE(Exists("render.png")) << model;
     }
 }
