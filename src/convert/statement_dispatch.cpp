@@ -7,6 +7,7 @@
 #include "convert/conversion_threads.h"
 #include "convert/object_jobs.h"
 #include "obj/faces.h"
+#include "obj/text_scan.h"
 #include "output/mesh_include.h"
 #include "output/written_faces.h"
 
@@ -180,7 +181,7 @@ void HandleStatement(ConversionState& state, const ScannedBlock& block, const Sc
         SetObjectStatementName(state.groups, StatementText(block, line));
         break;
     case StatementKind::Usemtl:
-        state.name.assign(StatementText(block, line));
+        state.name.assign(CutComment(StatementText(block, line)));
         MakeMaterialName(state.name);
         state.currentMaterial = FindOrAddMaterial(state.name, state.table);
         state.inFaces = true;

@@ -107,8 +107,12 @@ void ReportMissingImages(const MaterialTable& table, const std::string& objFolde
 {
     ImageNameList files;
     for (const Material& m : table.entries)
-        for (const std::string* map : {&m.mapKd, &m.mapBump})
-            if (!map->empty()) AddImageName(files, PovPath(SplitImageName(*map).fileName));
+        for (const std::string* map : {&m.mapKd, &m.mapBump}) {
+            if (map->empty()) continue;
+            // a name that is an extension alone (".tga") names no image: the texture include has none
+            const ImageMap image = SplitImageName(*map);
+            if (!image.stem.empty()) AddImageName(files, PovPath(image.fileName));
+        }
     for (const std::string& file : files.names) {
         if (IsRegularFile(file)) continue;
         if (!objFolder.empty() && file.front() != '/' &&

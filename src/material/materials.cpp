@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -51,9 +52,9 @@ constexpr std::size_t MaxMaterialNameLength = 247;
 void ApplyProperty(std::string_view keyword, std::string_view rest, Material& material)
 {
     if (keyword == "map_Kd") {
-        material.mapKd.assign(MapFileName(rest));
+        material.mapKd = UnescapeBlanks(MapFileName(CutComment(rest)));
     } else if (keyword == "map_Bump" || keyword == "map_bump" || keyword == "bump") {
-        material.mapBump.assign(MapFileName(rest));
+        material.mapBump = UnescapeBlanks(MapFileName(CutComment(rest)));
     } else if (keyword == "Ns") {
         material.ns = ReadNumber(rest);
     } else if (keyword == "Ka") {
@@ -173,6 +174,19 @@ bool ReadLibraryNamed(const std::string& name, const std::string& objFolder, Mat
     return ReadMaterialLibrary(objFolder + "/" + name, table);
 }
 
+// A library named with a folder (scenes/box.mtl) that is not there, whose file lies beside the
+// OBJ file: the model was moved out of its project's folder.
+bool ReadLibraryBesideObj(const std::string& name, const std::string& objFolder, MaterialTable& table)
+{
+    const std::string file = std::filesystem::path(name).filename().string();
+    if (file.empty() || file == name) return false;
+    const std::string beside = objFolder.empty() ? file : objFolder + "/" + file;
+    if (!ReadMaterialLibrary(beside, table)) return false;
+    std::fprintf(stderr, "Material library '%s' not found; read '%s' beside the OBJ file\n",
+                 ForTerminal(name).c_str(), ForTerminal(beside).c_str());
+    return true;
+}
+
 void ReportMissingLibrary(const std::string& name)
 {
     std::fprintf(stderr, "Material library '%s' not found\n", ForTerminal(name).c_str());
@@ -181,21 +195,26 @@ void ReportMissingLibrary(const std::string& name)
 
 void ReadMaterialLibraries(std::string_view rest, const std::string& objFolder, MaterialTable& table)
 {
-    const std::string whole(TrimTrailingSpace(rest));
+    const std::string_view written = TrimTrailingSpace(CutComment(rest));
+    const std::string whole = UnescapeBlanks(written);
     // a file name may hold blanks; only when the whole rest names nothing is it a list of names
     if (ReadLibraryNamed(whole, objFolder, table)) return;
     std::vector<std::string> names;
-    for (std::string_view words = whole; !words.empty();) {
-        std::string_view word;
-        SplitStatement(words, word, words);
-        names.emplace_back(word);
+    for (std::size_t at = 0; at < written.size();) {
+        while (at < written.size() && IsAsciiSpace(written[at])) ++at;
+        const std::size_t start = at;
+        // a blank after a backslash is part of the name
+        while (at < written.size() && !(IsAsciiSpace(written[at]) && !(at > 0 && written[at - 1] == '\\')))
+            ++at;
+        if (at > start) names.push_back(UnescapeBlanks(written.substr(start, at - start)));
     }
     if (names.size() <= 1) {
-        ReportMissingLibrary(whole);
+        if (!ReadLibraryBesideObj(whole, objFolder, table)) ReportMissingLibrary(whole);
         return;
     }
     for (const std::string& name : names)
-        if (!ReadLibraryNamed(name, objFolder, table)) ReportMissingLibrary(name);
+        if (!ReadLibraryNamed(name, objFolder, table) && !ReadLibraryBesideObj(name, objFolder, table))
+            ReportMissingLibrary(name);
 }
 
 namespace {

@@ -146,6 +146,25 @@ std::string_view TrimTrailingSpace(std::string_view text)
     return text.substr(0, size);
 }
 
+std::string_view CutComment(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (text[at] == '#' && (at == 0 || IsAsciiSpace(text[at - 1])))
+            return TrimTrailingSpace(text.substr(0, at));
+    return text;
+}
+
+std::string UnescapeBlanks(std::string_view text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == ' ') ++at;
+        plain += text[at];
+    }
+    return plain;
+}
+
 void SplitStatement(std::string_view source, std::string_view& keyword, std::string_view& rest)
 {
     std::size_t at = 0;

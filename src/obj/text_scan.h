@@ -32,6 +32,11 @@ void StripLineEnd(std::string_view& line);
 std::string_view TrimLeadingSpace(std::string_view text);
 // text without the white space at its end.
 std::string_view TrimTrailingSpace(std::string_view text);
+// The text before its comment, trailing white space cut: a '#' at the start or after white space
+// begins one ("mtllib a.mtl # from Blender").
+std::string_view CutComment(std::string_view text);
+// A name with its escaped blanks ("my\ lib.mtl") made plain blanks.
+std::string UnescapeBlanks(std::string_view text);
 // keyword: the leading run of non-white-space; rest: what follows the white space behind it.
 void SplitStatement(std::string_view source, std::string_view& keyword, std::string_view& rest);
 // x and y from the first two tokens, z from the leading number of what follows them.

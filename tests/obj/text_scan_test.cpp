@@ -211,3 +211,19 @@ TEST(VectorLength, IsEuclidean)
     EXPECT_EQ(VectorLength(Point3{3.0, 4.0, 0.0}), 5.0);
     EXPECT_EQ(VectorLength(Point3{0.0, 0.0, 0.0}), 0.0);
 }
+
+TEST(CutComment, HashAfterWhiteSpaceBeginsAComment)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {{"a.mtl # comment", "a.mtl"}, {"a.mtl\t#c", "a.mtl"}, {"# all", ""},
+                          {"a#b.mtl", "a#b.mtl"},     {"a.mtl", "a.mtl"},      {"x  #", "x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CutComment(c.text), c.expected);
+    }
+    EXPECT_EQ(UnescapeBlanks("my\\ lib\\ 2.mtl"), "my lib 2.mtl");
+    EXPECT_EQ(UnescapeBlanks("C:\\maps\\a.png"), "C:\\maps\\a.png"); // other backslashes stay
+}
