@@ -109,6 +109,25 @@ std::int32_t AppendMaterial(MaterialTable& table, const std::string& name)
     return index;
 }
 
+namespace {
+// One statement of a library: newmtl starts an entry, the properties apply to the last one.
+void HandleLibraryLine(std::string_view line, std::string& name, MaterialTable& table)
+{
+    std::string_view keyword;
+    std::string_view rest;
+    // 3ds Max indents the property lines of its libraries
+    SplitStatement(TrimLeadingSpace(line), keyword, rest);
+    if (keyword == "newmtl") {
+        if (!table.entries.empty()) SettleTransparency(table.entries.back());
+        name.assign(TrimTrailingSpace(rest));
+        MakeMaterialName(name);
+        AppendMaterial(table, name);
+    } else if (!table.entries.empty()) {
+        ApplyProperty(keyword, rest, table.entries.back());
+    }
+}
+} // namespace
+
 bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
 {
     LineReader reader;
@@ -120,22 +139,24 @@ bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
         return true;
     }
     std::string name;
+    std::string joined; // a statement continued over lines ending in a backslash
     std::string_view line;
     while (ReadLine(reader, line)) {
-        std::string_view keyword;
-        std::string_view rest;
         StripLineEnd(line);
-        // 3ds Max indents the property lines of its libraries
-        SplitStatement(TrimLeadingSpace(line), keyword, rest);
-        if (keyword == "newmtl") {
-            if (!table.entries.empty()) SettleTransparency(table.entries.back());
-            name.assign(TrimTrailingSpace(rest));
-            MakeMaterialName(name);
-            AppendMaterial(table, name);
-        } else if (!table.entries.empty()) {
-            ApplyProperty(keyword, rest, table.entries.back());
+        if (ContinuesOnNextLine(line.data(), line.data() + line.size())) {
+            const std::string_view head = TrimTrailingSpace(line);
+            joined.append(head.substr(0, head.size() - 1));
+            joined += ' ';
+            continue;
         }
+        if (!joined.empty()) {
+            joined.append(line);
+            line = joined;
+        }
+        HandleLibraryLine(line, name, table);
+        joined.clear();
     }
+    if (!joined.empty()) HandleLibraryLine(joined, name, table); // the file ended in a backslash
     if (!table.entries.empty()) SettleTransparency(table.entries.back());
     CloseLineReader(reader);
     return true;

@@ -156,6 +156,31 @@ bool ReadLine(LineReader& reader, std::string_view& line)
     }
 }
 
+namespace {
+// Just past the last line end of text[0, size) that ends a line not continued in the next, or 0
+// for none. A line feed ends a line wherever it is; a carriage return only once the byte after it
+// is here, since it may be the first half of CR LF.
+std::size_t LastLineCut(const char* text, std::size_t size)
+{
+    for (std::size_t before = size; before > 0;) {
+        const void* feed = ::memrchr(text, '\n', before);
+        if (feed == nullptr) break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(feed) - text);
+        const std::size_t contentEnd = at > 0 && text[at - 1] == '\r' ? at - 1 : at;
+        if (!ContinuesOnNextLine(text, text + contentEnd)) return at + 1;
+        before = at;
+    }
+    for (std::size_t before = size > 0 ? size - 1 : 0; before > 0;) {
+        const void* ret = ::memrchr(text, '\r', before);
+        if (ret == nullptr) break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(ret) - text);
+        if (text[at + 1] != '\n' && !ContinuesOnNextLine(text, text + at)) return at + 1;
+        before = at;
+    }
+    return 0;
+}
+} // namespace
+
 bool ReadLineBlock(LineReader& reader, TextBuffer& text, std::int64_t& offset, std::size_t size)
 {
     // what the reader holds already: the start of the file, a decoded UTF-16 file, or the part of a
@@ -180,16 +205,8 @@ bool ReadLineBlock(LineReader& reader, TextBuffer& text, std::int64_t& offset, s
             cut = text.size();
             break;
         }
-        // a line feed ends a line wherever it is; a carriage return only once the byte after it
-        // is here, since it may be the first half of CR LF
-        if (const void* feed = ::memrchr(text.data(), '\n', text.size())) {
-            cut = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
-            break;
-        }
-        if (const void* ret = ::memrchr(text.data(), '\r', text.size() - 1)) {
-            cut = static_cast<std::size_t>(static_cast<const char*>(ret) - text.data()) + 1;
-            break;
-        }
+        cut = LastLineCut(text.data(), text.size());
+        if (cut > 0) break;
         size = text.size() * 2; // a line longer than the run: read on
     }
     const std::size_t left = text.size() - cut;
@@ -243,9 +260,37 @@ std::int64_t ReadAt(int fd, char* to, std::size_t count, std::int64_t at)
     return static_cast<std::int64_t>(got);
 }
 
+// 1 when the line whose line end starts at file position end continues in the next line, 0 when
+// not, -1 when a read fails; the text starts at textStart. A line feed's line end may have begun
+// with a carriage return just before it.
+int ContinuedBefore(int fd, std::int64_t end, std::int64_t textStart, bool lineFeed)
+{
+    constexpr std::int64_t Step = 256;
+    char bytes[Step];
+    bool first = lineFeed;
+    while (end > textStart) {
+        const std::int64_t from = end - Step > textStart ? end - Step : textStart;
+        const std::int64_t got = ReadAt(fd, bytes, static_cast<std::size_t>(end - from), from);
+        if (got != end - from) return -1;
+        for (std::int64_t k = got; k > 0; --k) {
+            const char c = bytes[k - 1];
+            if (first && c == '\r') {
+                first = false;
+                continue;
+            }
+            first = false;
+            if (c == ' ' || c == '\t') continue;
+            return c == '\\' ? 1 : 0;
+        }
+        end = from;
+    }
+    return 0;
+}
+
 // The first line start at or after at (> the text's start): just past the first line end that
-// ends at or after at. The end of the file when no line end follows; -1 when a read fails.
-std::int64_t LineStartFrom(int fd, std::int64_t at)
+// ends at or after at and does not continue its line. The end of the file when no line end
+// follows; -1 when a read fails.
+std::int64_t LineStartFrom(int fd, std::int64_t at, std::int64_t textStart)
 {
     constexpr std::size_t Probe = 4096;
     char bytes[Probe + 1];
@@ -256,11 +301,21 @@ std::int64_t LineStartFrom(int fd, std::int64_t at)
         const auto n = static_cast<std::size_t>(got);
         // bytes[k] ends a line when it is a line feed, or a carriage return without one after it
         for (std::size_t k = 0; k < n; ++k) {
-            if (bytes[k] == '\n') return from + static_cast<std::int64_t>(k) + 1;
-            if (bytes[k] != '\r') continue;
-            if (k + 1 == n && n == Probe + 1) break; // its next byte is in the next probe
-            if (k + 1 < n && bytes[k + 1] == '\n') return from + static_cast<std::int64_t>(k) + 2;
-            return from + static_cast<std::int64_t>(k) + 1;
+            std::int64_t next = -1;
+            if (bytes[k] == '\n') {
+                next = from + static_cast<std::int64_t>(k) + 1;
+            } else if (bytes[k] == '\r') {
+                if (k + 1 == n && n == Probe + 1) break; // its next byte is in the next probe
+                next = from + static_cast<std::int64_t>(k) + (k + 1 < n && bytes[k + 1] == '\n' ? 2 : 1);
+            } else {
+                continue;
+            }
+            // the line that ends here may go on in the next one: then no line starts there
+            const int continued =
+                ContinuedBefore(fd, from + static_cast<std::int64_t>(k), textStart, bytes[k] == '\n');
+            if (continued < 0) return -1;
+            if (continued == 0) return next;
+            if (bytes[k] == '\r' && next == from + static_cast<std::int64_t>(k) + 2) ++k;
         }
         if (n < Probe + 1) return from + got; // the end of the file
         from += Probe;
@@ -273,7 +328,8 @@ bool ReadLinesStartingIn(const PositionedFile& file, std::int64_t from, std::int
 {
     const int fd = file.fd;
     text.clear();
-    const std::int64_t start = from <= file.textStart ? file.textStart : LineStartFrom(fd, from);
+    const std::int64_t start =
+        from <= file.textStart ? file.textStart : LineStartFrom(fd, from, file.textStart);
     offset = start < 0 ? from : start;
     if (start < 0) return false;
     if (to < 0) { // to the end of the file, however long it has grown
@@ -288,7 +344,7 @@ bool ReadLinesStartingIn(const PositionedFile& file, std::int64_t from, std::int
             if (got < static_cast<std::int64_t>(Chunk)) return true;
         }
     }
-    const std::int64_t end = LineStartFrom(fd, to);
+    const std::int64_t end = LineStartFrom(fd, to, file.textStart);
     if (end < 0) return false;
     if (end <= start) return true; // one long line starts before from and runs past to
     text.resize(static_cast<std::size_t>(end - start));

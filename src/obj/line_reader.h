@@ -38,6 +38,15 @@ struct LineReader {
     std::uint64_t inode = 0;
 };
 
+// Whether the line whose text (its line end left out) runs from begin to end goes on in the next
+// line: its last character but blanks and tabs is a backslash. The two lines are one statement,
+// a blank in place of the backslash and the line end.
+inline bool ContinuesOnNextLine(const char* begin, const char* end)
+{
+    while (end != begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
+    return end != begin && end[-1] == '\\';
+}
+
 // Opens path for reading; false when it cannot be opened or is a directory or a device. With
 // regularOnly, FIFOs are refused too.
 bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnly);
@@ -47,9 +56,9 @@ bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnl
 // when no line is left.
 bool ReadLine(LineReader& reader, std::string_view& line);
 // The next run of whole lines, at least size bytes of them unless the file ends first (a line is
-// never cut; the last line may have no line end), in text; offset gets where the run starts. The
-// reader's offset moves past it, as if its lines had been read one by one. False when no line is
-// left.
+// never cut, nor a line from the one it continues; the last line may have no line end), in text; offset gets
+// where the run starts. The reader's offset moves past it, as if its lines had been read one by one. False
+// when no line is left.
 bool ReadLineBlock(LineReader& reader, TextBuffer& text, std::int64_t& offset, std::size_t size);
 // Whether the reader's file can be read by position, by several threads at once: a regular file
 // that is not UTF-16 text.
@@ -65,7 +74,7 @@ PositionedFile PositionedFileOf(const LineReader& reader);
 // file) into text, whole; offset gets where they start. Neighbouring ranges give neighbouring
 // runs of lines, whether they are read by one thread or by many: lines start at the text's start
 // and after each line end (a line feed, a carriage return and line feed, or a lone carriage
-// return). False when a read fails.
+// return) that does not continue the line (ContinuesOnNextLine). False when a read fails.
 bool ReadLinesStartingIn(const PositionedFile& file, std::int64_t from, std::int64_t to, TextBuffer& text,
                          std::int64_t& offset);
 // Size of the open file in bytes (of its UTF-8 text, for a UTF-16 file), or 0 when it has none (a pipe).

@@ -138,21 +138,40 @@ void ScanBlock(ScannedBlock& block)
     block.relative = false;
     block.maxTexExcess = INT64_MIN;
     block.maxNormalExcess = INT64_MIN;
-    const char* const base = block.text.data();
+    char* const base = block.text.data();
     const std::size_t size = block.text.size();
     // most files have no carriage return at all: then each line needs one search only
     const bool returns = size > 0 && std::memchr(base, '\r', size) != nullptr;
-    std::size_t start = 0;
-    while (start < size) {
-        const char* from = base + start;
-        const void* feed = std::memchr(from, '\n', size - start);
+    // where the text of the line at from ends, and where the next line starts
+    const auto lineAt = [base, size, returns](std::size_t from, std::size_t& stopAt, std::size_t& next) {
+        const void* feed = std::memchr(base + from, '\n', size - from);
         const char* stop = feed ? static_cast<const char*>(feed) : base + size;
-        const void* ret = returns ? std::memchr(from, '\r', static_cast<std::size_t>(stop - from)) : nullptr;
+        const void* ret = returns
+                              ? std::memchr(base + from, '\r', static_cast<std::size_t>(stop - (base + from)))
+                              : nullptr;
         if (ret != nullptr) stop = static_cast<const char*>(ret);
-        std::size_t next = static_cast<std::size_t>(stop - base);
+        stopAt = static_cast<std::size_t>(stop - base);
+        next = stopAt;
         if (next < size) ++next; // the line end itself
         if (ret != nullptr && next < size && base[next] == '\n') ++next;
-        ScanLine(block, std::string_view(from, static_cast<std::size_t>(stop - from)), next);
+    };
+    std::size_t start = 0;
+    while (start < size) {
+        std::size_t stop = 0;
+        std::size_t next = 0;
+        lineAt(start, stop, next);
+        // a line ending in a backslash goes on in the next: the next line's text is moved up to
+        // a blank in place of the backslash, so that the statement is one run of text
+        while (next < size && ContinuesOnNextLine(base + start, base + stop)) {
+            while (base[stop - 1] != '\\') --stop;
+            base[stop - 1] = ' ';
+            std::size_t following = 0;
+            const std::size_t from = next;
+            lineAt(from, following, next);
+            std::memmove(base + stop, base + from, following - from);
+            stop += following - from;
+        }
+        ScanLine(block, std::string_view(base + start, stop - start), next);
         start = next;
     }
 }

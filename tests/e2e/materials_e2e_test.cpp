@@ -40,7 +40,8 @@ TEST_F(EndToEnd, FacesBeforeAnyUsemtlGetTheDefaultPlaceholder)
 // (a '#' after a blank would begin a comment: this one is part of the name)
 TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
 {
-    Write("q.mtl", "newmtl odd\nKd 0.2 0.4 0.6\nmap_Kd maps\\odd\"name\\\nmap_Bump .\\maps\\bump.TGA\n"
+    Write("q.mtl", "newmtl odd\nKd 0.2 0.4 0.6\nmap_Kd maps\\odd\"name\\ # a backslash last would continue "
+                   "the line\nmap_Bump .\\maps\\bump.TGA\n"
                    "newmtl interior\nmap_Kd x\" } }#declare y = 1; .png\n");
     Write("q.obj", "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\ng tri\nusemtl odd\nf 1/1 2/1 3/1\n"
                    "usemtl interior\nf 1/1 3/1 2/1\n");

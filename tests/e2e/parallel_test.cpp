@@ -200,3 +200,29 @@ TEST_F(EndToEnd, ThreadCountMustBeAWholeNumberFromOne)
     EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_TRUE(Exists("x.inc"));
 }
+
+// Statements continued over lines that end in a backslash, many of them on the boundaries of the
+// blocks that threads scan side by side: the same outputs as the statements on one line each.
+TEST_F(SameForAnyThreadCount, ContinuedLinesAcrossBlockBoundaries)
+{
+    const std::string plain = GeneratedModel("usual", 1500000, "\n");
+    std::string continued;
+    for (std::size_t at = 0; at < plain.size();) {
+        const std::size_t end = plain.find('\n', at);
+        const std::string line = plain.substr(at, end - at);
+        at = end + 1;
+        const std::size_t blank = line.rfind(' ');
+        if (line.rfind("f ", 0) == 0 || line.rfind("v ", 0) == 0) {
+            continued +=
+                line.substr(0, blank) + (at % 2 ? " \\\n" : " \\  \r\n") + line.substr(blank + 1) + "\n";
+        } else {
+            continued += line + "\n";
+        }
+    }
+    ConvertBoth({{"model.obj", continued}, {"m.mtl", Materials}}, {"model.obj"});
+    ASSERT_EQ(RunMeshferry(dir / "one", {"-q", "model.obj"}).exitStatus, 0);
+    const std::string fromContinued = ReadWhole(dir / "one" / "model.inc");
+    WriteWhole(dir / "one" / "model.obj", plain);
+    ASSERT_EQ(RunMeshferry(dir / "one", {"-q", "model.obj"}).exitStatus, 0);
+    EXPECT_TRUE(fromContinued == ReadWhole(dir / "one" / "model.inc"));
+}

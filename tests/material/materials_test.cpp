@@ -212,3 +212,15 @@ TEST_F(MaterialLibraryTest, TransparencyIllumEmissionAndIndexOfRefraction)
     EXPECT_EQ(table.entries[1].illum, -1);
     EXPECT_FALSE(table.entries[1].hasNi);
 }
+
+// A line ending in a backslash goes on in the next, in libraries too.
+TEST_F(MaterialLibraryTest, ContinuedLinesAreOneStatement)
+{
+    MaterialTable table;
+    Read("newmtl glass\nKd 0.1 \\\n0.2 \\  \r\n0.3\nmap_Kd my \\\nwood.png\nNs 7 \\", table);
+    ASSERT_EQ(table.entries.size(), 1U);
+    EXPECT_EQ(table.entries[0].kd.y, 0.2);
+    EXPECT_EQ(table.entries[0].kd.z, 0.3);
+    EXPECT_EQ(table.entries[0].mapKd, "my  wood.png");
+    EXPECT_EQ(table.entries[0].ns, 7.0); // a backslash on the last line joins nothing
+}

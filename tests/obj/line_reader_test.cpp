@@ -132,3 +132,46 @@ TEST_F(LineReaderTest, LinesStartingInRangesGiveTheTextBackLineByLine)
         CloseLineReader(reader);
     }
 }
+
+// A line ending in a backslash (blanks after it allowed) goes on in the next: no range starts a
+// block after such a line end, by position or read in order.
+TEST_F(LineReaderTest, ContinuedLinesAreNeverSplitBetweenBlocks)
+{
+    std::string text;
+    std::vector<std::int64_t> starts = {0};
+    for (int i = 0; text.size() < 60000; ++i) {
+        text += "f 1 2 " + std::string(static_cast<std::size_t>(i * 53 % 200), 'a');
+        const bool continued = i % 3 != 0;
+        if (continued) text += i % 2 ? "\\" : "\\ \t";
+        text += i % 5 == 0 ? "\r\n" : i % 5 == 1 ? "\r" : "\n";
+        if (!continued) starts.push_back(static_cast<std::int64_t>(text.size()));
+    }
+    if (starts.back() != static_cast<std::int64_t>(text.size()))
+        starts.push_back(static_cast<std::int64_t>(text.size())); // a range within the last line: none
+    WriteWhole(dir / "f.obj", text);
+    for (const std::int64_t bytes : {1, 7, 300, 4096, 20000}) {
+        SCOPED_TRACE(bytes);
+        LineReader reader;
+        ASSERT_TRUE(OpenLineReader(reader, (dir / "f.obj").string(), true));
+        const PositionedFile file = PositionedFileOf(reader);
+        std::string joined;
+        for (std::int64_t from = 0; from < static_cast<std::int64_t>(text.size()); from += bytes) {
+            const bool last = from + bytes >= static_cast<std::int64_t>(text.size());
+            TextBuffer block;
+            std::int64_t offset = -1;
+            ASSERT_TRUE(ReadLinesStartingIn(file, from, last ? -1 : from + bytes, block, offset));
+            EXPECT_TRUE(std::binary_search(starts.begin(), starts.end(), offset)) << offset;
+            joined.append(block.data(), block.size());
+        }
+        EXPECT_TRUE(joined == text);
+        std::string inOrder;
+        TextBuffer block;
+        std::int64_t offset = 0;
+        while (ReadLineBlock(reader, block, offset, static_cast<std::size_t>(bytes))) {
+            EXPECT_TRUE(std::binary_search(starts.begin(), starts.end(), offset)) << offset;
+            inOrder.append(block.data(), block.size());
+        }
+        EXPECT_TRUE(inOrder == text);
+        CloseLineReader(reader);
+    }
+}
