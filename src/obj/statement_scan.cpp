@@ -4,15 +4,6 @@
 
 #include "obj/text_scan.h"
 
-StatementKind KindOf(std::string_view keyword)
-{
-    if (keyword.empty()) return StatementKind::Other;
-    if (keyword.front() == '#') return StatementKind::Comment;
-    for (std::size_t k = 2; k < std::size(Statements); ++k)
-        if (Statements[k].keyword == keyword) return Statements[k].kind;
-    return StatementKind::Other;
-}
-
 namespace {
 void ResolveWrittenCorners(ScannedBlock& block, const ScannedLine& line)
 {
@@ -89,9 +80,10 @@ void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
     ScannedLine& scanned = block.lines.emplace_back();
     scanned.end = end;
     scanned.kind = KindOf(keyword);
-    const StatementTraits& traits = TraitsOf(scanned.kind);
-    switch (traits.run) {
-    case RunList::Vertices: {
+    // the statements that carry records are read here, each in its own way; the others keep
+    // their text as the table says
+    switch (scanned.kind) {
+    case StatementKind::Vertex: {
         Point3& point = block.vertices.emplace_back();
         ParseVector3(rest, point);
         ScannedRun& run = RunOfLastLine(block);
@@ -99,24 +91,25 @@ void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
         ++run.count;
         return;
     }
-    case RunList::Normals:
+    case StatementKind::Normal:
         ParseVector3(rest, block.normals.emplace_back());
         ++RunOfLastLine(block).count;
         return;
-    case RunList::TexCoords:
+    case StatementKind::TexCoord:
         ParseTexCoord(rest, block.texCoords.emplace_back());
         ++RunOfLastLine(block).count;
         return;
-    case RunList::Faces:
+    case StatementKind::Face:
         scanned.first = block.corners.size();
         ScanFaceCorners(rest, block.corners);
         scanned.count = block.corners.size() - scanned.first;
         ResolveWrittenCorners(block, scanned);
         AddWrittenFaces(block, scanned, RunOfLastLine(block));
         return;
-    case RunList::None:
+    default:
         break;
     }
+    const StatementTraits& traits = TraitsOf(scanned.kind);
     if (traits.text == StatementTextForm::None) return;
     if (traits.text == StatementTextForm::Trimmed) rest = TrimTrailingSpace(rest);
     scanned.first = static_cast<std::size_t>(rest.data() - block.text.data());
@@ -142,6 +135,8 @@ void ScanBlock(ScannedBlock& block)
     const std::size_t size = block.text.size();
     // most files have no carriage return at all: then each line needs one search only
     const bool returns = size > 0 && std::memchr(base, '\r', size) != nullptr;
+    // nor any backslash: then no line goes on in the next
+    const bool backslashes = size > 0 && std::memchr(base, '\\', size) != nullptr;
     // where the text of the line at from ends, and where the next line starts
     const auto lineAt = [base, size, returns](std::size_t from, std::size_t& stopAt, std::size_t& next) {
         const void* feed = std::memchr(base + from, '\n', size - from);
@@ -162,7 +157,7 @@ void ScanBlock(ScannedBlock& block)
         lineAt(start, stop, next);
         // a line ending in a backslash goes on in the next: the next line's text is moved up to
         // a blank in place of the backslash, so that the statement is one run of text
-        while (next < size && ContinuesOnNextLine(base + start, base + stop)) {
+        while (backslashes && next < size && ContinuesOnNextLine(base + start, base + stop)) {
             while (base[stop - 1] != '\\') --stop;
             base[stop - 1] = ' ';
             std::size_t following = 0;

@@ -3,6 +3,7 @@
 // before it: each statement classified, its numbers read and its corner tokens split. Blocks are
 // scanned side by side; what depends on the statements before (indices, objects, names) is done
 // afterwards, line by line, in file order.
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <iterator>
@@ -70,8 +71,54 @@ constexpr bool RowsFollowKinds()
 }
 static_assert(RowsFollowKinds() &&
               std::size(Statements) == static_cast<std::size_t>(StatementKind::Smoothing) + 1);
+// A keyword of up to eight characters as one number, for comparing it at once.
+constexpr std::uint64_t PackedKeyword(std::string_view keyword)
+{
+    std::uint64_t packed = 0;
+    for (std::size_t k = 0; k < keyword.size() && k < 8; ++k)
+        packed |= std::uint64_t{static_cast<unsigned char>(keyword[k])} << (8 * k);
+    return packed;
+}
+// The lookup of keywords, made from the table: the one-character keywords by their character,
+// the longer ones packed.
+struct KeywordLookup {
+    std::array<StatementKind, 256> byCharacter{};
+    std::array<std::uint64_t, std::size(Statements)> packed{};
+    std::array<std::uint8_t, std::size(Statements)> length{};
+    std::array<StatementKind, std::size(Statements)> kind{};
+    std::size_t longer = 0;
+};
+inline constexpr KeywordLookup Keywords = [] {
+    KeywordLookup lookup;
+    for (const StatementTraits& row : Statements) {
+        static_assert(sizeof(std::uint64_t) == 8);
+        if (row.keyword.size() == 1 && row.keyword[0] != '#') {
+            lookup.byCharacter[static_cast<unsigned char>(row.keyword[0])] = row.kind;
+        } else if (row.keyword.size() > 1) {
+            lookup.packed[lookup.longer] = PackedKeyword(row.keyword);
+            lookup.length[lookup.longer] = static_cast<std::uint8_t>(row.keyword.size());
+            lookup.kind[lookup.longer++] = row.kind;
+        }
+    }
+    return lookup;
+}();
+static_assert([] {
+    for (const StatementTraits& row : Statements)
+        if (row.keyword.size() > 8) return false;
+    return true;
+}());
 // The kind of a statement's keyword (case-sensitive; a keyword that starts with '#' is a comment).
-StatementKind KindOf(std::string_view keyword);
+inline StatementKind KindOf(std::string_view keyword)
+{
+    if (keyword.empty()) return StatementKind::Other;
+    if (keyword.front() == '#') return StatementKind::Comment;
+    if (keyword.size() == 1) return Keywords.byCharacter[static_cast<unsigned char>(keyword.front())];
+    if (keyword.size() > 8) return StatementKind::Other;
+    const std::uint64_t packed = PackedKeyword(keyword);
+    for (std::size_t k = 0; k < Keywords.longer; ++k)
+        if (Keywords.packed[k] == packed && Keywords.length[k] == keyword.size()) return Keywords.kind[k];
+    return StatementKind::Other;
+}
 
 struct ScannedLine {
     std::size_t end = 0;   // just past the line's line end, in the block's text

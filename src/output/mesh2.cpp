@@ -63,6 +63,7 @@ struct WrittenFaces {
 struct Mesh2Pieces {
     WrittenFaces written;
     std::vector<std::uint32_t> extraFaces; // the faces that get a geometric normal, in written order
+    bool zeroNormals = false;              // a normal of the object is written as zero
     std::size_t tableSize = 0;
     std::shared_ptr<const void> keep; // what holds the object's records
 };
@@ -95,10 +96,11 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
 
 // True when face f gets a geometric normal after the listed ones: it has no normals of its own
 // nor smooth ones, or one of its own is written as zero (that corner takes it).
-bool TakesGeometricNormal(const ObjectBuffers& buffers, const SmoothNormals& smooth, std::size_t f)
+bool TakesGeometricNormal(const ObjectBuffers& buffers, const SmoothNormals& smooth, std::size_t f,
+                          bool zeroNormals)
 {
     const Face face = FaceAt(buffers.faces, f);
-    if (HasAllNormals(face)) return HasZeroNormal(buffers, face);
+    if (HasAllNormals(face)) return zeroNormals && HasZeroNormal(buffers, face);
     return !HasSmoothNormals(smooth, f);
 }
 
@@ -122,7 +124,8 @@ void AppendNormalList(OrderedText& text, const ObjectBuffers& buffers, const Smo
             const Point3& normal = ObjectNormal(buffers, static_cast<std::int32_t>(i));
             // no corner names a zero normal (it takes its face's own): the entry only keeps the
             // list's numbering, as the unit vector that POV-Ray would put in its place
-            PutVectorEntry(entries, i, IsZeroAsWritten(normal) ? Point3{1.0, 0.0, 0.0} : normal);
+            PutVectorEntry(entries, i,
+                           p->zeroNormals && IsZeroAsWritten(normal) ? Point3{1.0, 0.0, 0.0} : normal);
         }
         FlushBatch(entries);
     });
@@ -233,7 +236,12 @@ void AppendNormalIndices(OrderedText& text, const ObjectBuffers& buffers, const 
                     if (HasSmoothNormals(smooth, f) && !HasAllNormals(face)) {
                         const std::int32_t* corner = &smooth.cornerNormal[3 * f];
                         PutTripleEntry(entries, i, own + corner[0], own + corner[1], own + corner[2]);
+                    } else if (HasAllNormals(face) && !p->zeroNormals) {
+                        PutTripleEntry(entries, i, LocalNormal(buffers, face.corners[0].normal),
+                                       LocalNormal(buffers, face.corners[1].normal),
+                                       LocalNormal(buffers, face.corners[2].normal));
                     } else if (HasAllNormals(face)) {
+                        // a corner whose normal is written as zero takes its face's own
                         std::int64_t local[3];
                         bool zero = false;
                         for (int k = 0; k < 3; ++k) {
@@ -317,10 +325,11 @@ bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
         if (declareEmpty) AppendText(text, head + "union {\n}\n\n");
         return declareEmpty;
     }
+    pieces->zeroNormals = written.withNormals > 0 && HasZeroNormals(buffers);
     if (written.withNormals > 0)
         for (std::int64_t i = 0; i < written.count; ++i)
             if (const std::size_t f = SelectedFace(written.faces, i);
-                TakesGeometricNormal(buffers, smooth, f))
+                TakesGeometricNormal(buffers, smooth, f, pieces->zeroNormals))
                 pieces->extraFaces.push_back(static_cast<std::uint32_t>(f));
     const SharedPieces p = pieces;
     head += "mesh2 {\n";

@@ -76,7 +76,7 @@ static_assert(LongestTriangleLine <= sizeof(BatchedText::buffer));
 
 void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_t f,
                     const SmoothNormals& computed, bool inUnion, RecordTextCache& cache,
-                    std::uint32_t generation)
+                    std::uint32_t generation, bool zeroNormals)
 {
     const Face& face = FaceAt(buffers.faces, f);
     const bool own = HasAllNormals(face);
@@ -105,7 +105,7 @@ void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_
             const std::int32_t local =
                 own ? LocalNormal(buffers, face.corners[k].normal)
                     : ownCount + computed.cornerNormal[3 * f + static_cast<std::size_t>(k)];
-            if (own && IsZeroAsWritten(normal(local))) {
+            if (own && zeroNormals && IsZeroAsWritten(normal(local))) {
                 // a zero normal is no direction: the corner takes its face's own
                 const Point3 n = FaceNormal(buffers, face);
                 at += FormatVector8_5(at, n.x, n.y, n.z);
@@ -299,6 +299,7 @@ namespace {
 struct Pov3Pieces {
     MaterialGroups groups;
     std::uint32_t generation = 0; // of the record texts cached for the object
+    bool zeroNormals = false;     // a normal of the object is written as zero
 };
 } // namespace
 
@@ -318,6 +319,7 @@ bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
         return declareEmpty;
     }
     pieces->generation = NewTextGeneration();
+    pieces->zeroNormals = HasZeroNormals(buffers);
     const bool inUnion = groups.meshes > 1;
     if (inUnion) head += "union {\n";
     AppendText(text, head);
@@ -333,7 +335,7 @@ bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
                          BatchedText batch(lines);
                          for (std::int64_t k = first + begin; k < first + end; ++k)
                              AppendTriangle(batch, buffers, SelectedFace(pieces->groups.faces, k), smooth,
-                                            inUnion, cache, pieces->generation);
+                                            inUnion, cache, pieces->generation, pieces->zeroNormals);
                          FlushBatch(batch);
                      });
         std::string tail = inUnion ? "\n        texture { " : "\n    texture { ";

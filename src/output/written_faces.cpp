@@ -87,6 +87,14 @@ bool IsZeroAsWritten(const Point3& normal)
            FixedValueAsRead(normal.z, 5) == 0.0;
 }
 
+bool HasZeroNormals(const ObjectBuffers& buffers)
+{
+    const auto count = static_cast<std::int32_t>(ObjectNormalCount(buffers));
+    for (std::int32_t local = 0; local < count; ++local)
+        if (IsZeroAsWritten(ObjectNormal(buffers, local))) return true;
+    return false;
+}
+
 bool HasZeroNormal(const ObjectBuffers& buffers, const Face& face)
 {
     for (const Corner& corner : face.corners)

@@ -58,6 +58,9 @@ Point3 GeometricNormal(const Point3& p0, const Point3& p1, const Point3& p2);
 // A normal that POV-Ray reads back as zero from its "%8.5f" text: it warns of each and puts
 // <1, 0, 0> in its place. Such a corner takes its face's own normal instead.
 bool IsZeroAsWritten(const Point3& normal);
+// Whether one of the object's normals (own or borrowed) is written as zero: most objects have
+// none, and their faces need no look at it.
+bool HasZeroNormals(const ObjectBuffers& buffers);
 // Whether a face with normals at every corner names such a normal at one of them.
 bool HasZeroNormal(const ObjectBuffers& buffers, const Face& face);
 // The geometric normal of a face whose vertices are valid.
