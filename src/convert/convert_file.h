@@ -34,10 +34,11 @@ struct ConversionState {
     GroupNameTable groups;
     ObjectBuffers buffers;
     MaterialTable table;
-    std::string name;          // a usemtl, g or o name being made
-    bool smoothingOff = false; // an "s off" or "s 0" is in force
-    std::string comment;       // a comment copy being made
-    bool anyFaces = false;     // an object before the current one had faces
+    std::string name;           // a usemtl, g or o name being made
+    bool smoothingOff = false;  // an "s off" or "s 0" is in force
+    std::string comment;        // a comment copy being made
+    std::vector<Face> runFaces; // the faces of a run taken whole, when a polygon among them is cut
+    bool anyFaces = false;      // an object before the current one had faces
     bool failed = false;
     std::unique_ptr<ConversionThreads> threads;
 };

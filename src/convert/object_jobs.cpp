@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -185,6 +186,9 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
     ConversionThreads& threads = *state.threads;
     std::atomic<std::uint8_t>& declared = threads.declared.emplace_back(0);
     const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, threads.spareBuffers);
+    if (job->buffers.fannedPolygons > 0 && !state.options.quiet)
+        std::fprintf(stderr, "Object %s: %lld faces that cross themselves kept as fans\n", name.c_str(),
+                     static_cast<long long>(job->buffers.fannedPolygons));
     if (HasWorkers(threads.pool->workers) && place == ObjectPlace::Amid &&
         FaceCount(job->buffers.faces) <= WholeObjectFaces) {
         std::shared_ptr<const MaterialTable> table = TableCopy(state);

@@ -7,6 +7,7 @@
 #include "convert/conversion_threads.h"
 #include "convert/object_jobs.h"
 #include "obj/faces.h"
+#include "obj/polygons.h"
 #include "obj/text_scan.h"
 #include "output/mesh_include.h"
 #include "output/written_faces.h"
@@ -93,12 +94,23 @@ void SettleFaceMaterial(ConversionState& state)
 void TakeFaceRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run)
 {
     ObjectBuffers& buffers = state.buffers;
-    AppendFaces(buffers.faces, block.faces.data() + run.first, run.count, state.currentMaterial);
+    const Face* faces = block.faces.data() + run.first;
+    std::int64_t normalFaces = run.normalFaces;
+    std::int64_t texFaces = run.texFaces;
+    if (run.polygons > 0) {
+        // the scan made fans; a polygon that is not convex is cut by ears, now that its vertices
+        // are known
+        state.runFaces.assign(faces, faces + run.count);
+        CutConcaveFans(state.runFaces.data(), block.startsPolygon.data() + run.first, run.count,
+                       buffers.vertices, normalFaces, texFaces, buffers.fannedPolygons);
+        faces = state.runFaces.data();
+    }
+    AppendFaces(buffers.faces, faces, run.count, state.currentMaterial);
     buffers.startsPolygon.insert(
         buffers.startsPolygon.end(), block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first),
         block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
-    buffers.normalFaceCount += run.normalFaces;
-    buffers.texFaceCount += run.texFaces;
+    buffers.normalFaceCount += normalFaces;
+    buffers.texFaceCount += texFaces;
     if (run.count > 0) {
         NoteMaterial(buffers.runs.materials, state.currentMaterial);
         if (run.highestVertex > buffers.runs.highestVertex) buffers.runs.highestVertex = run.highestVertex;

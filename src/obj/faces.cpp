@@ -1,10 +1,12 @@
 #include "obj/faces.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <limits>
 
+#include "obj/polygons.h"
 #include "obj/text_scan.h"
 
 namespace {
@@ -22,6 +24,24 @@ void MakeFan(const Corner* corners, std::size_t count, std::int32_t material,
         face.corners[0] = corners[0];
         face.corners[1] = corners[k];
         face.corners[2] = corners[k + 1];
+        normalFaces += HasAllNormals(face);
+        texFaces += HasAllTexCoords(face);
+        add(face);
+    }
+}
+
+// The triangles that cutting a polygon gave, of its corners, each handed to add.
+template <typename Add>
+void AddTriangles(const Corner* corners, const std::vector<std::array<std::uint32_t, 3>>& triangles,
+                  std::int32_t material, std::vector<std::uint8_t>& startsPolygon, std::int64_t& normalFaces,
+                  std::int64_t& texFaces, const Add& add)
+{
+    startsPolygon.push_back(1);
+    startsPolygon.insert(startsPolygon.end(), triangles.size() - 1, 0);
+    for (const auto& triangle : triangles) {
+        Face face;
+        face.material = material;
+        for (int k = 0; k < 3; ++k) face.corners[k] = corners[triangle[static_cast<std::size_t>(k)]];
         normalFaces += HasAllNormals(face);
         texFaces += HasAllTexCoords(face);
         add(face);
@@ -174,8 +194,19 @@ void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count
     if (count < 3) return;
     buffers.runs.onlyRuns = false; // its corners are checked one by one when the object is written
     for (std::size_t k = 0; k < count; ++k) BorrowCorner(corners[k], buffers);
+    const auto add = [&buffers](const Face& face) { AppendFace(buffers.faces, face); };
+    if (count > 3) {
+        EarClipping& work = ThreadEarClipping();
+        bool fanned = false;
+        if (CutPolygon(corners, count, buffers.vertices, work, fanned)) {
+            buffers.fannedPolygons += fanned;
+            AddTriangles(corners, work.triangles, currentMaterial, buffers.startsPolygon,
+                         buffers.normalFaceCount, buffers.texFaceCount, add);
+            return;
+        }
+    }
     MakeFan(corners, count, currentMaterial, buffers.startsPolygon, buffers.normalFaceCount,
-            buffers.texFaceCount, [&buffers](const Face& face) { AppendFace(buffers.faces, face); });
+            buffers.texFaceCount, add);
 }
 
 void AppendFan(const Corner* corners, std::size_t count, std::int32_t material, std::vector<Face>& faces,

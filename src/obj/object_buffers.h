@@ -251,6 +251,7 @@ struct ObjectParts {
     std::vector<std::int32_t> edgeHigh;       // per chain entry: the edge's higher object-local end
     EdgeKeySet edgeKeys;
     FaceRunsSummary runs;
+    std::int64_t fannedPolygons = 0; // polygons in which no ear was found: kept as fans
 };
 
 // The file's records read so far, and the parts of the object being read.

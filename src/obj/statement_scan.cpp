@@ -39,6 +39,7 @@ void AddWrittenFaces(ScannedBlock& block, const ScannedLine& line, ScannedRun& r
     }
     AppendFan(corners, line.count, 0, block.faces, block.startsPolygon, run.normalFaces, run.texFaces);
     run.count += line.count - 2;
+    run.polygons += line.count > 3;
 }
 
 // The run that the last scanned line belongs to, a new one when it starts one.

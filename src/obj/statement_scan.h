@@ -146,6 +146,7 @@ struct ScannedRun {
     bool zeroVertex = false; // a corner names vertex 0, or none
     std::int64_t normalFaces = 0;
     std::int64_t texFaces = 0;
+    std::int64_t polygons = 0; // Face: lines of four corners or more, whose fans may need cutting
 };
 
 struct ScannedBlock {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "e2e_fixture.h"
@@ -250,6 +251,100 @@ TEST_F(EndToEnd, ObjectsWithNothingToWriteAreLeftOut)
                 EXPECT_TRUE(Holds(inc, "\n#declare poser_object =\nobject { base }\n")) << inc;
             }
             EXPECT_TRUE(Holds(run.err, "leftout")) << run.err; // its note of the faces left out
+        }
+    }
+}
+
+namespace {
+struct Flat {
+    double x, y;
+};
+double Shoelace(const std::vector<Flat>& p)
+{
+    double twice = 0.0;
+    for (std::size_t k = 0; k < p.size(); ++k)
+        twice += p[k].x * p[(k + 1) % p.size()].y - p[(k + 1) % p.size()].x * p[k].y;
+    return std::fabs(twice) / 2.0;
+}
+bool Inside(const std::vector<Flat>& p, Flat q) // crossing count
+{
+    bool in = false;
+    for (std::size_t k = 0, j = p.size() - 1; k < p.size(); j = k++)
+        if ((p[k].y > q.y) != (p[j].y > q.y) &&
+            q.x < (p[j].x - p[k].x) * (q.y - p[k].y) / (p[j].y - p[k].y) + p[k].x)
+            in = !in;
+    return in;
+}
+// The triangles of the mesh include, in the xy plane.
+std::vector<std::array<Flat, 3>> Triangles(const std::string& include)
+{
+    std::vector<std::array<Flat, 3>> triangles;
+    const std::regex vector("<\\s*(-?[0-9.]+),\\s*(-?[0-9.]+),\\s*(-?[0-9.]+)>");
+    std::size_t at = 0;
+    while ((at = include.find("triangle {", at)) != std::string::npos) {
+        const std::size_t end = include.find('}', at);
+        const std::string line = include.substr(at, end - at);
+        std::array<Flat, 3> t{};
+        int k = 0;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), vector);
+             it != std::sregex_iterator() && k < 3; ++it)
+            t[static_cast<std::size_t>(k++)] = Flat{std::stod((*it)[1]), std::stod((*it)[2])};
+        triangles.push_back(t);
+        at = end;
+    }
+    return triangles;
+}
+} // namespace
+
+// Faces that are not convex are cut by ears: the triangles cover the polygon exactly (their areas
+// add up to its area, each lies inside it); a convex face keeps its fan from the first corner.
+TEST_F(EndToEnd, ConcaveFacesAreCutIntoTrianglesInsideThem)
+{
+    std::vector<Flat> star;
+    for (int k = 0; k < 10; ++k) {
+        const double r = k % 2 ? 0.4 : 1.0, a = M_PI / 2 + k * M_PI / 5;
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    const std::pair<const char*, std::vector<Flat>> cases[] = {
+        {"L", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
+        {"U", {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
+        {"ring with a bridge",
+         {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}}},
+        {"star", star},
+        {"convex hexagon", {{2, 0}, {1, 1.7}, {-1, 1.7}, {-2, 0}, {-1, -1.7}, {1, -1.7}}},
+    };
+    for (const auto& [name, polygon] : cases) {
+        SCOPED_TRACE(name);
+        for (const bool clockwise : {false, true}) {
+            std::vector<Flat> corners = polygon;
+            if (clockwise) std::reverse(corners.begin(), corners.end());
+            std::string obj;
+            for (const Flat& p : corners)
+                obj += "v " + std::to_string(p.x) + " " + std::to_string(p.y) + " 0\n";
+            obj += "f";
+            for (std::size_t k = 0; k < corners.size(); ++k) obj += " " + std::to_string(k + 1);
+            // the same face again, taken one line at a time (a relative index)
+            obj += "\nf";
+            for (std::size_t k = 0; k < corners.size(); ++k)
+                obj += " " + std::to_string(static_cast<long>(k) - static_cast<long>(corners.size()));
+            Write("p.obj", obj + "\n");
+            ASSERT_EQ(Run({"p.obj"}).exitStatus, 0);
+            const auto triangles = Triangles(Read("p.inc"));
+            ASSERT_EQ(triangles.size(), 2 * (corners.size() - 2));
+            double area = 0.0;
+            for (const auto& t : triangles) {
+                area += Shoelace({t[0], t[1], t[2]});
+                const Flat centre{(t[0].x + t[1].x + t[2].x) / 3, (t[0].y + t[1].y + t[2].y) / 3};
+                if (Shoelace({t[0], t[1], t[2]}) > 1e-9) {
+                    EXPECT_TRUE(Inside(corners, centre)) << centre.x << " " << centre.y;
+                }
+            }
+            EXPECT_NEAR(area, 2 * Shoelace(corners), 1e-3);
+            if (std::string(name) == "convex hexagon") { // today's fan: (0, 1, 2), (0, 2, 3), ...
+                EXPECT_NEAR(triangles[1][0].x, corners[0].x, 1e-4);
+                EXPECT_NEAR(triangles[1][1].x, corners[2].x, 1e-4);
+                EXPECT_NEAR(triangles[1][2].x, corners[3].x, 1e-4);
+            }
         }
     }
 }
