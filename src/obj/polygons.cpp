@@ -197,7 +197,14 @@ bool CutPolygon(const Corner* corners, std::size_t count, const RecordArray<Poin
     }
     std::uint32_t first = any;
     while (w.clipped[first]) first = w.next[first]; // never loops: a corner is always left
-    if (left > 3) fannedRest = true; // no ear left: the polygon crosses itself or repeats corners
+    // no ear left: what remains is convex with corners in a line (its fan is right), or the polygon
+    // crosses itself or repeats corners
+    if (left > 3)
+        for (std::uint32_t k = first;;) {
+            if (Cross(w, w.prev[k], k, w.next[k]) < 0.0) fannedRest = true;
+            k = w.next[k];
+            if (k == first) break;
+        }
     for (std::uint32_t k = w.next[first]; w.next[k] != first; k = w.next[k])
         w.triangles.push_back({first, k, w.next[k]});
     return true;

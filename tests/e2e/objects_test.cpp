@@ -348,3 +348,15 @@ TEST_F(EndToEnd, ConcaveFacesAreCutIntoTrianglesInsideThem)
         }
     }
 }
+
+// A face that crosses itself, or repeats corners, must not fail: where no ear is left the rest
+// stays a fan, with one note for the object.
+TEST_F(EndToEnd, FacesWithoutEarsStayFansWithOneNote)
+{
+    Write("x.obj", "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nv 1 1 0\nv 1 3 0\nv 3 1 0\nv 3 3 0\ng knot\n"
+                   "f 1 2 3 4 5 6 7 8\nf -8 -7 -6 -5 -4 -3 -2 -1\nf 1 1 2 2 3 5 4\nf 1 2 3 2 1\n");
+    const RunResult run = Run({"x.obj"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(Holds(run.err, "Object knot: 2 faces that cross themselves kept as fans\n")) << run.err;
+    EXPECT_EQ(PrintedFaceCounts(run.err), (std::vector<long>{6 + 6 + 5 + 3}));
+}
