@@ -57,58 +57,73 @@ bool IsConvex(const EarClipping& w, std::size_t count)
     return true;
 }
 
-// The reflex corners (only they can lie inside an ear) in a grid of cells about as large as the
-// polygon's edges, hashed into as many buckets as twice their number: an ear's triangle is about
-// as large as its edges, so it meets a few cells, and each holds a few corners wherever the
-// corners crowd.
-struct Grid {
-    double x0 = 0, y0 = 0, cell = 1;
-    std::size_t buckets = 1;
+// The reflex corners (only they can lie inside an ear) in a k-d tree: a node whose box lies
+// outside an ear's triangle, or holds no reflex corner any more, is passed over whole, so that a
+// look finds the few corners near the triangle however the corners crowd and whatever its shape.
+constexpr std::uint32_t LeafSize = 8;
+constexpr std::uint32_t NoNode = UINT32_MAX;
+
+struct KdTree {
+    std::vector<std::uint32_t> items; // reflex corners, each node's a range of them
+    struct Node {
+        std::uint32_t from = 0, to = 0;
+        std::uint32_t left = NoNode, right = NoNode, parent = NoNode;
+        std::uint32_t alive = 0; // its corners that are still reflex
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+    std::vector<Node> nodes;
+    std::vector<std::uint32_t> leafOf; // per corner: its leaf, or NoNode
 };
 
-std::int64_t CellIndex(const Grid& g, double value, double origin)
+std::uint32_t Build(KdTree& t, const EarClipping& w, std::uint32_t from, std::uint32_t to,
+                    std::uint32_t parent)
 {
-    const double at = std::floor((value - origin) / g.cell);
-    return static_cast<std::int64_t>(at > -1e15 ? (at < 1e15 ? at : 1e15) : -1e15);
-}
-
-std::size_t BucketOf(const Grid& g, std::int64_t cx, std::int64_t cy)
-{
-    const auto key = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^
-                     static_cast<std::uint64_t>(cy) * 0xC2B2AE3D27D4EB4FULL;
-    return static_cast<std::size_t>((key ^ (key >> 29)) % g.buckets);
-}
-
-Grid MakeGrid(EarClipping& w, std::size_t count)
-{
-    Grid g;
-    double length = 0.0;
-    std::size_t reflexCount = 0;
-    g.x0 = w.x[0];
-    g.y0 = w.y[0];
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t n = (k + 1) % count;
-        length += std::fabs(w.x[n] - w.x[k]) + std::fabs(w.y[n] - w.y[k]);
-        g.x0 = std::min(g.x0, w.x[k]);
-        g.y0 = std::min(g.y0, w.y[k]);
-        reflexCount += w.reflex[k];
+    const auto index = static_cast<std::uint32_t>(t.nodes.size());
+    t.nodes.emplace_back();
+    KdTree::Node node;
+    node.from = from;
+    node.to = to;
+    node.parent = parent;
+    node.alive = to - from;
+    node.minX = node.maxX = w.x[t.items[from]];
+    node.minY = node.maxY = w.y[t.items[from]];
+    for (std::uint32_t k = from; k < to; ++k) {
+        const std::uint32_t p = t.items[k];
+        node.minX = std::min(node.minX, w.x[p]);
+        node.maxX = std::max(node.maxX, w.x[p]);
+        node.minY = std::min(node.minY, w.y[p]);
+        node.maxY = std::max(node.maxY, w.y[p]);
     }
-    const double mean = length / static_cast<double>(count);
-    g.cell = mean > 0.0 && std::isfinite(mean) ? 2.0 * mean : 1.0;
-    g.buckets = 2 * reflexCount + 1;
-    const std::size_t buckets = g.buckets;
-    w.cellStart.assign(buckets + 1, 0);
-    const auto bucketOf = [&](std::size_t k) {
-        return BucketOf(g, CellIndex(g, w.x[k], g.x0), CellIndex(g, w.y[k], g.y0));
-    };
+    if (to - from <= LeafSize) {
+        for (std::uint32_t k = from; k < to; ++k) t.leafOf[t.items[k]] = index;
+    } else {
+        const bool alongX = node.maxX - node.minX >= node.maxY - node.minY;
+        const std::uint32_t middle = from + (to - from) / 2;
+        std::nth_element(t.items.begin() + from, t.items.begin() + middle, t.items.begin() + to,
+                         [&w, alongX](std::uint32_t p, std::uint32_t q) {
+                             return alongX ? w.x[p] < w.x[q] : w.y[p] < w.y[q];
+                         });
+        node.left = Build(t, w, from, middle, index);
+        node.right = Build(t, w, middle, to, index);
+    }
+    t.nodes[index] = node;
+    return index;
+}
+
+KdTree MakeTree(const EarClipping& w, std::size_t count)
+{
+    KdTree t;
+    t.leafOf.assign(count, NoNode);
     for (std::size_t k = 0; k < count; ++k)
-        if (w.reflex[k]) ++w.cellStart[bucketOf(k) + 1];
-    for (std::size_t c = 0; c < buckets; ++c) w.cellStart[c + 1] += w.cellStart[c];
-    w.cellItems.assign(w.cellStart.back(), 0);
-    std::vector<std::uint32_t> fill(w.cellStart.begin(), w.cellStart.end() - 1);
-    for (std::size_t k = 0; k < count; ++k)
-        if (w.reflex[k]) w.cellItems[fill[bucketOf(k)]++] = static_cast<std::uint32_t>(k);
-    return g;
+        if (w.reflex[k]) t.items.push_back(static_cast<std::uint32_t>(k));
+    if (!t.items.empty()) Build(t, w, 0, static_cast<std::uint32_t>(t.items.size()), NoNode);
+    return t;
+}
+
+// A corner that is no longer reflex leaves the counts of its nodes.
+void Retire(KdTree& t, std::uint32_t corner)
+{
+    for (std::uint32_t n = t.leafOf[corner]; n != NoNode; n = t.nodes[n].parent) --t.nodes[n].alive;
 }
 
 // Whether p, a reflex corner still in the polygon other than a, b and c, lies in the triangle.
@@ -120,30 +135,38 @@ bool Blocks(const EarClipping& w, std::uint32_t p, std::uint32_t a, std::uint32_
     return Cross(w, a, b, p) >= 0.0 && Cross(w, b, c, p) >= 0.0 && Cross(w, c, a, p) >= 0.0;
 }
 
+// Whether the box lies wholly to the right of the edge from p to q (outside the triangle).
+bool BoxRightOf(const EarClipping& w, std::uint32_t p, std::uint32_t q, const KdTree::Node& n)
+{
+    const double ex = w.x[q] - w.x[p], ey = w.y[q] - w.y[p];
+    const auto right = [&](double x, double y) { return ex * (y - w.y[p]) - ey * (x - w.x[p]) < 0.0; };
+    return right(n.minX, n.minY) && right(n.maxX, n.minY) && right(n.minX, n.maxY) && right(n.maxX, n.maxY);
+}
+
 // Whether corner b, between a and c, is an ear: it turns left and no reflex corner still in the
-// polygon lies in the triangle (a, b, c). A triangle over more cells than the corners have
-// buckets looks at every bucket once.
-bool IsEar(const EarClipping& w, const Grid& g, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+// polygon lies in the triangle (a, b, c).
+bool IsEar(const EarClipping& w, const KdTree& t, std::vector<std::uint32_t>& stack, std::uint32_t a,
+           std::uint32_t b, std::uint32_t c)
 {
     if (w.reflex[b] || !(Cross(w, a, b, c) > 0.0)) return false;
+    if (t.nodes.empty()) return true;
     const double minX = std::min({w.x[a], w.x[b], w.x[c]}), maxX = std::max({w.x[a], w.x[b], w.x[c]});
     const double minY = std::min({w.y[a], w.y[b], w.y[c]}), maxY = std::max({w.y[a], w.y[b], w.y[c]});
-    const std::int64_t c0 = CellIndex(g, minX, g.x0), c1 = CellIndex(g, maxX, g.x0);
-    const std::int64_t r0 = CellIndex(g, minY, g.y0), r1 = CellIndex(g, maxY, g.y0);
-    const auto look = [&](std::size_t bucket) {
-        for (std::uint32_t i = w.cellStart[bucket]; i < w.cellStart[bucket + 1]; ++i)
-            if (Blocks(w, w.cellItems[i], a, b, c)) return false;
-        return true;
-    };
-    if (static_cast<double>(c1 - c0 + 1) * static_cast<double>(r1 - r0 + 1) >
-        static_cast<double>(g.buckets)) {
-        for (std::size_t bucket = 0; bucket < g.buckets; ++bucket)
-            if (!look(bucket)) return false;
-        return true;
+    stack.clear();
+    stack.push_back(0);
+    while (!stack.empty()) {
+        const KdTree::Node& n = t.nodes[stack.back()];
+        stack.pop_back();
+        if (n.alive == 0 || n.maxX < minX || n.minX > maxX || n.maxY < minY || n.minY > maxY) continue;
+        if (BoxRightOf(w, a, b, n) || BoxRightOf(w, b, c, n) || BoxRightOf(w, c, a, n)) continue;
+        if (n.left == NoNode) {
+            for (std::uint32_t k = n.from; k < n.to; ++k)
+                if (Blocks(w, t.items[k], a, b, c)) return false;
+            continue;
+        }
+        stack.push_back(n.left);
+        stack.push_back(n.right);
     }
-    for (std::int64_t r = r0; r <= r1; ++r)
-        for (std::int64_t col = c0; col <= c1; ++col)
-            if (!look(BucketOf(g, col, r))) return false;
     return true;
 }
 } // namespace
@@ -163,7 +186,7 @@ bool CutPolygon(const Corner* corners, std::size_t count, const RecordArray<Poin
     }
     for (std::size_t k = 0; k < count; ++k)
         w.reflex[k] = Cross(w, w.prev[k], static_cast<std::uint32_t>(k), w.next[k]) < 0.0;
-    const Grid grid = MakeGrid(w, count);
+    KdTree tree = MakeTree(w, count);
     w.triangles.clear();
     std::size_t left = count;
     // round the ring as earcut does: after an ear, go on two corners further, so that the
@@ -176,7 +199,7 @@ bool CutPolygon(const Corner* corners, std::size_t count, const RecordArray<Poin
     while (left > 3) {
         const std::uint32_t a = w.prev[ear], c = w.next[ear];
         // with no reflex corner left, every corner that turns left is an ear
-        if (reflexLeft == 0 ? Cross(w, a, ear, c) > 0.0 : IsEar(w, grid, a, ear, c)) {
+        if (reflexLeft == 0 ? Cross(w, a, ear, c) > 0.0 : IsEar(w, tree, w.stack, a, ear, c)) {
             w.triangles.push_back({a, ear, c});
             w.clipped[ear] = 1;
             w.next[a] = c;
@@ -186,6 +209,7 @@ bool CutPolygon(const Corner* corners, std::size_t count, const RecordArray<Poin
                 if (!w.reflex[n] || Cross(w, w.prev[n], n, w.next[n]) < 0.0) continue;
                 w.reflex[n] = 0; // it turned convex
                 --reflexLeft;
+                Retire(tree, n);
             }
             any = a;
             ear = w.next[c];

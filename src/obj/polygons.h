@@ -12,7 +12,7 @@ struct EarClipping {
     std::vector<double> x, y;              // the corners projected into the polygon's plane
     std::vector<std::uint32_t> prev, next; // the corners still in the polygon, as a ring
     std::vector<std::uint8_t> reflex, clipped;
-    std::vector<std::uint32_t> cellStart, cellItems;     // reflex corners by grid bucket
+    std::vector<std::uint32_t> stack; // the tree nodes still to look at
     std::vector<std::array<std::uint32_t, 3>> triangles; // corner numbers, in the polygon's winding
 };
 
