@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# One face of 10^6 corners against a mesh of 10^6 triangles of the same vertices, timed side by
+# side: a convex outline (a fan), a wavy one (teeth as deep as its edges are long) and a zigzag
+# star (long thin teeth, the hardest case for the ear test), all cut by ears but the first.
+# Usage: bench/polygons.sh [RUNS] [CORNERS]   (default 5 runs, 1000000 corners)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+runs="${1:-5}" corners="${2:-1000000}"
+source "$root/bench/common.sh"
+command -v hyperfine >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target meshferry >/dev/null
+mkdir -p "$data"
+cd "$data"
+# NAME INNER_RADIUS FACE: the vertices on a ring, every other one at INNER_RADIUS, then one face
+# of all of them ("polygon") or their fan of triangles ("triangles")
+make_model() {
+    [ -f "$1.obj" ] && return
+    awk -v n="$corners" -v inner="$2" -v face="$3" 'BEGIN {
+        pi = atan2(0, -1)
+        for (k = 0; k < n; ++k) {
+            r = k % 2 ? inner : 1
+            printf "v %.9f %.9f 0\n", r * cos(2 * pi * k / n), r * sin(2 * pi * k / n)
+        }
+        if (face == "polygon") {
+            printf "f"
+            for (k = 1; k <= n; ++k) printf " %d", k
+            printf "\n"
+        } else {
+            for (k = 2; k < n; ++k) printf "f 1 %d %d\n", k, k + 1
+        }
+    }' > "$1.obj"
+}
+wave="$(awk -v n="$corners" 'BEGIN { printf "%.12f", 1 - 3 * 2 * atan2(0, -1) / n }')"
+make_model convex$corners 1 polygon
+make_model wavy$corners "$wave" polygon
+make_model zigzag$corners 0.7 polygon
+make_model triangles$corners 0.7 triangles
+hyperfine -N -w 1 -r "$runs" --output=null \
+    "$build/meshferry -q triangles$corners.obj" "$build/meshferry -q convex$corners.obj" \
+    "$build/meshferry -q wavy$corners.obj" "$build/meshferry -q zigzag$corners.obj"
