@@ -11,16 +11,19 @@
 #include "obj/text_scan.h"
 
 namespace {
-// Whether text starts with a decimal number (as ReadNumber reads it) that is finite.
-bool ReadsAsFiniteNumber(std::string_view text)
+// Reads the decimal number that text starts with (as ReadNumber reads it) into value; false,
+// value untouched, when there is none or it is not finite.
+bool ReadFiniteNumber(std::string_view text, double& value)
 {
-    text = TrimLeadingSpace(text);
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-    if (text.empty() || !(IsAsciiDigit(text.front()) || text.front() == '.')) return false;
-    if (text.front() == '.' && (text.size() < 2 || !IsAsciiDigit(text[1]))) return false;
-    double value = 0.0;
+    std::string_view digits = TrimLeadingSpace(text);
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+    if (digits.empty() || !(IsAsciiDigit(digits.front()) || digits.front() == '.')) return false;
+    if (digits.front() == '.' && (digits.size() < 2 || !IsAsciiDigit(digits[1]))) return false;
+    double magnitude = 0.0;
     // a number past the double range (1e999) is no finite number either
-    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), magnitude).ec != std::errc{}) return false;
+    value = ReadNumber(text);
+    return true;
 }
 
 // "1", "1.", "1.0", "1.000000": the text of exactly one.
@@ -66,25 +69,19 @@ void ApplyProperty(std::string_view keyword, std::string_view rest, Material& ma
     } else if (keyword == "d") {
         // a d that is no finite number (empty, nan, inf) says nothing: reading it as 0 would make
         // the material clear
-        if (ReadsAsFiniteNumber(rest)) {
-            material.dissolve = ReadNumber(rest);
-            material.hasDissolve = true;
-        }
+        if (ReadFiniteNumber(rest, material.dissolve)) material.hasDissolve = true;
     } else if (keyword == "Tr") {
-        if (ReadsAsFiniteNumber(rest)) {
-            material.transparency = ReadNumber(rest);
+        if (ReadFiniteNumber(rest, material.transparency)) {
             material.hasTransparency = true;
             material.trWrittenOne = IsWrittenOne(TrimTrailingSpace(TrimLeadingSpace(rest)));
         }
     } else if (keyword == "illum") {
-        if (ReadsAsFiniteNumber(rest)) material.illum = static_cast<int>(ReadNumber(rest));
+        double illum = 0.0;
+        if (ReadFiniteNumber(rest, illum)) material.illum = static_cast<int>(illum);
     } else if (keyword == "Ke") {
         ParseVector3(rest, material.ke);
     } else if (keyword == "Ni") {
-        if (ReadsAsFiniteNumber(rest)) {
-            material.ni = ReadNumber(rest);
-            material.hasNi = true;
-        }
+        if (ReadFiniteNumber(rest, material.ni)) material.hasNi = true;
     }
 }
 } // namespace

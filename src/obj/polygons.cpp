@@ -61,26 +61,12 @@ bool IsConvex(const EarClipping& w, std::size_t count)
 // outside an ear's triangle, or holds no reflex corner any more, is passed over whole, so that a
 // look finds the few corners near the triangle however the corners crowd and whatever its shape.
 constexpr std::uint32_t LeafSize = 8;
-constexpr std::uint32_t NoNode = UINT32_MAX;
-
-struct KdTree {
-    std::vector<std::uint32_t> items; // reflex corners, each node's a range of them
-    struct Node {
-        std::uint32_t from = 0, to = 0;
-        std::uint32_t left = NoNode, right = NoNode, parent = NoNode;
-        std::uint32_t alive = 0; // its corners that are still reflex
-        double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    };
-    std::vector<Node> nodes;
-    std::vector<std::uint32_t> leafOf; // per corner: its leaf, or NoNode
-};
-
 std::uint32_t Build(KdTree& t, const EarClipping& w, std::uint32_t from, std::uint32_t to,
                     std::uint32_t parent)
 {
     const auto index = static_cast<std::uint32_t>(t.nodes.size());
     t.nodes.emplace_back();
-    KdTree::Node node;
+    KdNode node;
     node.from = from;
     node.to = to;
     node.parent = parent;
@@ -110,14 +96,14 @@ std::uint32_t Build(KdTree& t, const EarClipping& w, std::uint32_t from, std::ui
     return index;
 }
 
-KdTree MakeTree(const EarClipping& w, std::size_t count)
+void MakeTree(KdTree& t, const EarClipping& w, std::size_t count)
 {
-    KdTree t;
+    t.items.clear();
+    t.nodes.clear();
     t.leafOf.assign(count, NoNode);
     for (std::size_t k = 0; k < count; ++k)
         if (w.reflex[k]) t.items.push_back(static_cast<std::uint32_t>(k));
     if (!t.items.empty()) Build(t, w, 0, static_cast<std::uint32_t>(t.items.size()), NoNode);
-    return t;
 }
 
 // A corner that is no longer reflex leaves the counts of its nodes.
@@ -136,7 +122,7 @@ bool Blocks(const EarClipping& w, std::uint32_t p, std::uint32_t a, std::uint32_
 }
 
 // Whether the box lies wholly to the right of the edge from p to q (outside the triangle).
-bool BoxRightOf(const EarClipping& w, std::uint32_t p, std::uint32_t q, const KdTree::Node& n)
+bool BoxRightOf(const EarClipping& w, std::uint32_t p, std::uint32_t q, const KdNode& n)
 {
     const double ex = w.x[q] - w.x[p], ey = w.y[q] - w.y[p];
     const auto right = [&](double x, double y) { return ex * (y - w.y[p]) - ey * (x - w.x[p]) < 0.0; };
@@ -155,7 +141,7 @@ bool IsEar(const EarClipping& w, const KdTree& t, std::vector<std::uint32_t>& st
     stack.clear();
     stack.push_back(0);
     while (!stack.empty()) {
-        const KdTree::Node& n = t.nodes[stack.back()];
+        const KdNode& n = t.nodes[stack.back()];
         stack.pop_back();
         if (n.alive == 0 || n.maxX < minX || n.minX > maxX || n.maxY < minY || n.minY > maxY) continue;
         if (BoxRightOf(w, a, b, n) || BoxRightOf(w, b, c, n) || BoxRightOf(w, c, a, n)) continue;
@@ -186,7 +172,8 @@ bool CutPolygon(const Corner* corners, std::size_t count, const RecordArray<Poin
     }
     for (std::size_t k = 0; k < count; ++k)
         w.reflex[k] = Cross(w, w.prev[k], static_cast<std::uint32_t>(k), w.next[k]) < 0.0;
-    KdTree tree = MakeTree(w, count);
+    KdTree& tree = w.tree;
+    MakeTree(tree, w, count);
     w.triangles.clear();
     std::size_t left = count;
     // round the ring as earcut does: after an ear, go on two corners further, so that the
@@ -245,7 +232,7 @@ void CutConcaveFans(Face* faces, const std::uint8_t* startsPolygon, std::size_t 
                     std::int64_t& fanned)
 {
     EarClipping& work = ThreadEarClipping();
-    std::vector<Corner> corners;
+    std::vector<Corner>& corners = work.corners;
     for (std::size_t f = 0; f < count;) {
         std::size_t end = f + 1;
         while (end < count && startsPolygon[end] == 0) ++end;

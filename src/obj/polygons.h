@@ -7,12 +7,28 @@
 
 #include "obj/object_buffers.h"
 
+// A node of the k-d tree of a polygon's reflex corners: a range of the tree's items and their box.
+constexpr std::uint32_t NoNode = UINT32_MAX;
+struct KdNode {
+    std::uint32_t from = 0, to = 0;
+    std::uint32_t left = NoNode, right = NoNode, parent = NoNode;
+    std::uint32_t alive = 0; // its corners that are still reflex
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+struct KdTree {
+    std::vector<std::uint32_t> items; // reflex corners, each node's a range of them
+    std::vector<KdNode> nodes;
+    std::vector<std::uint32_t> leafOf; // per corner: its leaf, or NoNode
+};
+
 // What cutting a polygon by ears keeps between calls, so that its storage is reused.
 struct EarClipping {
     std::vector<double> x, y;              // the corners projected into the polygon's plane
     std::vector<std::uint32_t> prev, next; // the corners still in the polygon, as a ring
     std::vector<std::uint8_t> reflex, clipped;
-    std::vector<std::uint32_t> stack; // the tree nodes still to look at
+    KdTree tree;                                         // the reflex corners
+    std::vector<std::uint32_t> stack;                    // the tree nodes still to look at
+    std::vector<Corner> corners;                         // a polygon's corners, taken from its fan
     std::vector<std::array<std::uint32_t, 3>> triangles; // corner numbers, in the polygon's winding
 };
 

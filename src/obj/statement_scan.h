@@ -91,7 +91,6 @@ struct KeywordLookup {
 inline constexpr KeywordLookup Keywords = [] {
     KeywordLookup lookup;
     for (const StatementTraits& row : Statements) {
-        static_assert(sizeof(std::uint64_t) == 8);
         if (row.keyword.size() == 1 && row.keyword[0] != '#') {
             lookup.byCharacter[static_cast<unsigned char>(row.keyword[0])] = row.kind;
         } else if (row.keyword.size() > 1) {

@@ -27,7 +27,7 @@ void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups,
     if (members.size() == 1 && anyFaces) {
         out += "\n#declare poser_object =\nobject { ";
         out += groups.names[static_cast<std::size_t>(members[0])];
-        out += " }\n\n// max = <";
+        out += " }\n";
     } else {
         out += "\n#declare poser_object =\nunion {\n";
         for (const std::int32_t slot : members) {
@@ -36,8 +36,9 @@ void WriteMeshIncludeTail(OutputFile& include, const GroupNameTable& groups,
             out += " }\n";
             FlushIfFull(include);
         }
-        out += "}\n\n// max = <";
+        out += "}\n";
     }
+    out += "\n// max = <";
     const double values[6] = {bounds.max.x, bounds.max.y, bounds.max.z,
                               bounds.min.x, bounds.min.y, bounds.min.z};
     for (int k = 0; k < 6; ++k) {
