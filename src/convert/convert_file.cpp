@@ -51,7 +51,8 @@ bool OpenReportedOutput(ConversionState& state, OutputFile& out, const std::stri
 void WriteSceneFile(ConversionState& state)
 {
     if (!OpenReportedOutput(state, state.scene, state.base + ".pov")) return;
-    WriteScene(state.scene, state.base, state.bounds, state.options.zUp);
+    WriteScene(state.scene, state.base, state.bounds, state.options.zUp,
+               DeclaresColourTextures(state.colours, state.table));
     if (!CloseOutput(state.scene)) state.failed = true;
 }
 
@@ -60,6 +61,7 @@ void WriteTextureFile(ConversionState& state)
     if (!OpenReportedOutput(state, state.textures, state.base + "t.inc")) return;
     const TextureOptions options{state.options.megapov, state.options.finish, state.options.transparency};
     WriteTextureInclude(state.textures, state.table, options);
+    WriteColourTextures(state.textures, state.colours, state.table, options);
     if (!CloseOutput(state.textures)) state.failed = true;
 }
 

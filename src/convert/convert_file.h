@@ -10,6 +10,7 @@
 #include "obj/line_reader.h"
 #include "obj/object_buffers.h"
 #include "obj/object_names.h"
+#include "obj/vertex_colours.h"
 #include "parallel/output_file.h"
 
 // The workers and what passes between them and the converting thread (conversion_threads.h).
@@ -34,6 +35,7 @@ struct ConversionState {
     GroupNameTable groups;
     ObjectBuffers buffers;
     MaterialTable table;
+    VertexColours colours;      // the file's distinct vertex colours
     std::string name;           // a usemtl, g or o name being made
     bool smoothingOff = false;  // an "s off" or "s 0" is in force
     std::string comment;        // a comment copy being made

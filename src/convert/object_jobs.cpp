@@ -32,6 +32,7 @@ struct ObjectJob {
         buffers.vertices = {};
         buffers.normals = {};
         buffers.texCoords = {};
+        buffers.colourIds = {};
         const std::lock_guard lock(spare->mutex);
         if (spare->buffers.size() < spare->most)
             spare->buffers.push_back(std::make_unique<ObjectBuffers>(std::move(buffers)));
@@ -47,6 +48,7 @@ std::shared_ptr<ObjectJob> TakeObject(ObjectBuffers& buffers, const std::shared_
     taken.vertices = buffers.vertices; // views: the records stay where they are
     taken.normals = buffers.normals;
     taken.texCoords = buffers.texCoords;
+    taken.colourIds = buffers.colourIds;
     taken.vertexBase = buffers.vertexBase;
     taken.normalBase = buffers.normalBase;
     taken.texBase = buffers.texBase;

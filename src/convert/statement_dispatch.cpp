@@ -9,6 +9,7 @@
 #include "obj/faces.h"
 #include "obj/polygons.h"
 #include "obj/text_scan.h"
+#include "obj/vertex_colours.h"
 #include "output/mesh_include.h"
 #include "output/written_faces.h"
 
@@ -90,6 +91,29 @@ void SettleFaceMaterial(ConversionState& state)
     if (state.currentMaterial < 0) state.currentMaterial = FindOrAddMaterial("default", state.table);
 }
 
+// Where the next records of each list lie among the block's.
+struct BlockRecordsUsed {
+    std::size_t vertex = 0;
+    std::size_t normal = 0;
+    std::size_t texCoord = 0;
+    std::size_t colour = 0; // of block.colours
+};
+
+// Gives the count vertices just appended from the block's (from used.vertex on) the colours
+// their v statements gave; used.vertex moves past them.
+void TakeVertexColours(ConversionState& state, const ScannedBlock& block, std::size_t count,
+                       BlockRecordsUsed& used)
+{
+    const std::size_t first = used.vertex;
+    used.vertex += count;
+    const std::int64_t fileFirst = RecordCount(state.buffers.vertices) - static_cast<std::int64_t>(count);
+    while (used.colour < block.colours.size() && block.colours[used.colour].vertex < used.vertex) {
+        const ColourMark& mark = block.colours[used.colour++];
+        AddVertexColour(state.colours, state.buffers.colourIds,
+                        fileFirst + static_cast<std::int64_t>(mark.vertex - first), mark.colour);
+    }
+}
+
 // Adds a run of faces taken whole.
 void TakeFaceRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run)
 {
@@ -123,7 +147,8 @@ void TakeFaceRun(ConversionState& state, const ScannedBlock& block, const Scanne
 // Takes a run of lines whole, with the effect that handling them one by one has; false (and
 // nothing done) for a face run whose corners must be resolved one by one: relative indices,
 // indices past the records read, or records of earlier objects to borrow.
-bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run, bool written)
+bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run, bool written,
+             BlockRecordsUsed& used)
 {
     ObjectBuffers& buffers = state.buffers;
     const StatementTraits& traits = TraitsOf(run.kind);
@@ -139,13 +164,16 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
     switch (traits.run) {
     case RunList::Vertices:
         AppendRecords(buffers.vertices, block.vertices.data() + run.first, run.count);
+        TakeVertexColours(state, block, run.count, used);
         MergeBounds(run.bounds, state.bounds);
         break;
     case RunList::TexCoords:
         AppendRecords(buffers.texCoords, block.texCoords.data() + run.first, run.count);
+        used.texCoord += run.count;
         break;
     case RunList::Normals:
         AppendRecords(buffers.normals, block.normals.data() + run.first, run.count);
+        used.normal += run.count;
         break;
     case RunList::Faces:
     case RunList::None:
@@ -154,13 +182,6 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
     }
     return true;
 }
-
-// Where the next records of each list lie among the block's.
-struct BlockRecordsUsed {
-    std::size_t vertex = 0;
-    std::size_t normal = 0;
-    std::size_t texCoord = 0;
-};
 
 // Handles one statement that no run took whole.
 void HandleStatement(ConversionState& state, const ScannedBlock& block, const ScannedLine& line,
@@ -174,8 +195,9 @@ void HandleStatement(ConversionState& state, const ScannedBlock& block, const Sc
         ReadMaterialLibraries(StatementText(block, line), state.objFolder, state.table);
         break;
     case StatementKind::Vertex: {
-        const Point3& point = block.vertices[used.vertex++];
+        const Point3& point = block.vertices[used.vertex];
         AppendRecord(state.buffers.vertices) = point;
+        TakeVertexColours(state, block, 1, used);
         UpdateBounds(point, state.bounds);
         break;
     }
@@ -233,10 +255,7 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
     for (std::size_t at = 0; at < block.lines.size(); ++at) {
         if (nextRun < block.runs.size() && block.runs[nextRun].firstLine == at) {
             const ScannedRun& run = block.runs[nextRun++];
-            if (TakeRun(state, block, run, written)) {
-                if (run.kind == StatementKind::Vertex) used.vertex += run.count;
-                if (run.kind == StatementKind::TexCoord) used.texCoord += run.count;
-                if (run.kind == StatementKind::Normal) used.normal += run.count;
+            if (TakeRun(state, block, run, written, used)) {
                 at = run.endLine - 1;
                 continue;
             }

@@ -21,7 +21,8 @@ bool ReadFiniteNumber(std::string_view text, double& value)
     if (digits.front() == '.' && (digits.size() < 2 || !IsAsciiDigit(digits[1]))) return false;
     double magnitude = 0.0;
     // a number past the double range (1e999) is no finite number either
-    if (std::from_chars(digits.data(), digits.data() + digits.size(), magnitude).ec != std::errc{}) return false;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), magnitude).ec != std::errc{})
+        return false;
     value = ReadNumber(text);
     return true;
 }
@@ -86,12 +87,23 @@ void ApplyProperty(std::string_view keyword, std::string_view rest, Material& ma
 }
 } // namespace
 
+namespace {
+// "vc" and a number: the texture of a vertex colour is declared as that name + "_texture".
+bool IsVertexColourName(std::string_view name)
+{
+    if (name.size() < 3 || name[0] != 'v' || name[1] != 'c') return false;
+    for (std::size_t at = 2; at < name.size(); ++at)
+        if (!IsAsciiDigit(name[at])) return false;
+    return true;
+}
+} // namespace
+
 void MakeMaterialName(std::string& name)
 {
     SanitizeName(name);
     if (name.size() > MaxMaterialNameLength) name.resize(MaxMaterialNameLength);
     const std::string identifier = name + "_texture";
-    if (IsAsciiDigit(identifier.front()) || IsPovReservedWord(identifier)) {
+    if (IsAsciiDigit(identifier.front()) || IsPovReservedWord(identifier) || IsVertexColourName(name)) {
         name.insert(name.begin(), '_');
         if (name.size() > MaxMaterialNameLength) name.resize(MaxMaterialNameLength);
     }
@@ -120,6 +132,9 @@ void HandleLibraryLine(std::string_view line, std::string& name, MaterialTable& 
         MakeMaterialName(name);
         AppendMaterial(table, name);
     } else if (!table.entries.empty()) {
+        // the top of a library read after a usemtl made a placeholder gives that placeholder
+        // properties: it is a material of the library's then
+        if (!keyword.empty() && keyword.front() != '#') table.entries.back().placeholder = false;
         ApplyProperty(keyword, rest, table.entries.back());
     }
 }
@@ -289,5 +304,7 @@ std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table)
     if (!table.quiet)
         std::fprintf(stderr, "Dummy texture '%s' (%d)\n", ForTerminal(name).c_str(),
                      static_cast<int>(table.entries.size()));
-    return AppendMaterial(table, name);
+    const std::int32_t index = AppendMaterial(table, name);
+    table.entries.back().placeholder = true;
+    return index;
 }

@@ -28,17 +28,21 @@ struct Material {
     Point3 ke{};                 // Ke: the light the surface gives off itself
     double ni = 0.0;             // Ni: index of refraction
     bool hasNi = false;
+    // made for a usemtl name that no library defines, or for the faces before any usemtl: the
+    // faces of such a material take the colours of their vertices, when the file gives them
+    bool placeholder = false;
 };
 
 struct MaterialTable {
     std::vector<Material> entries;                             // only grows; an index handed out stays valid
     std::unordered_map<std::string, std::int32_t> firstByName; // lowest index of each name
     std::set<std::pair<std::uint64_t, std::uint64_t>> librariesRead; // device and inode of each
-    bool quiet = false; // no "Dummy texture" notes on standard error
+    bool quiet = false;        // no "Dummy texture" notes on standard error
     bool transparency = false; // -tr: materials let light through, glass refracts it
 };
 
-// Sanitises name in place and makes name + "_texture" an identifier that POV-Ray accepts.
+// Sanitises name in place and makes name + "_texture" an identifier that POV-Ray accepts and that
+// no vertex colour's texture ("vc" and a number) is declared as.
 void MakeMaterialName(std::string& name);
 // Reads the MTL library fileName (a regular file, opened as named) into table; property lines
 // apply to the last entry. A library read before, under any name, is not read again. False, with

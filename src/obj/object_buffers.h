@@ -259,6 +259,9 @@ struct ObjectBuffers : ObjectParts {
     RecordArray<Point3> vertices;
     RecordArray<Point3> normals;
     RecordArray<TexCoord> texCoords;
+    // per vertex of the file, up to the last one with a colour: the number of its colour (0 for
+    // none); empty in a file without vertex colours
+    RecordArray<std::uint32_t> colourIds;
     // records of the file that came before the current object
     std::int64_t vertexBase = 0;
     std::int64_t normalBase = 0;

@@ -86,7 +86,10 @@ void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
     switch (scanned.kind) {
     case StatementKind::Vertex: {
         Point3& point = block.vertices.emplace_back();
-        ParseVector3(rest, point);
+        Point3 colour;
+        if (ParseVertex(rest, point, colour))
+            block.colours.push_back(
+                ColourMark{static_cast<std::uint32_t>(block.vertices.size() - 1), colour});
         ScannedRun& run = RunOfLastLine(block);
         UpdateBounds(point, run.bounds);
         ++run.count;
@@ -122,6 +125,7 @@ void ScanBlock(ScannedBlock& block)
 {
     block.lines.clear();
     block.vertices.clear();
+    block.colours.clear();
     block.normals.clear();
     block.texCoords.clear();
     block.corners.clear();

@@ -13,6 +13,7 @@
 #include "obj/faces.h"
 #include "obj/geometry.h"
 #include "obj/line_reader.h"
+#include "obj/vertex_colours.h"
 
 enum class StatementKind : std::uint8_t {
     Other, // any other keyword, or none: it only ends a run of faces
@@ -152,7 +153,8 @@ struct ScannedBlock {
     TextBuffer text;         // whole lines of the file
     std::int64_t offset = 0; // where text starts in the file (as the line reader counts it)
     std::vector<ScannedLine> lines;
-    std::vector<Point3> vertices; // the block's v statements, in order
+    std::vector<Point3> vertices;    // the block's v statements, in order
+    std::vector<ColourMark> colours; // of the vertices whose v statement gives one, in order
     std::vector<Point3> normals;
     std::vector<TexCoord> texCoords;
     std::vector<CornerToken> corners;

@@ -183,6 +183,28 @@ void ParseVector3(std::string_view text, Point3& point)
     point.z = ReadNumberAt(p, end); // what follows the two tokens starts at no white space
 }
 
+bool ParseVertex(std::string_view text, Point3& point, Point3& colour)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    point.x = ReadTokenNumber(p, end);
+    point.y = ReadTokenNumber(p, end);
+    point.z = ReadTokenNumber(p, end);
+    if (p == end) return false; // the usual line: three numbers
+    const char* const fourth = p;
+    int more = 0;
+    for (const char* q = p; q != end && more < 3; ++more) {
+        while (q != end && !IsAsciiSpace(*q)) ++q;
+        while (q != end && IsAsciiSpace(*q)) ++q;
+    }
+    if (more < 3) return false; // x y z w, or a stray word
+    p = fourth;
+    colour.x = ReadTokenNumber(p, end);
+    colour.y = ReadTokenNumber(p, end);
+    colour.z = ReadTokenNumber(p, end);
+    return true;
+}
+
 void ParseTexCoord(std::string_view text, TexCoord& tc)
 {
     const char* p = text.data();

@@ -41,6 +41,9 @@ std::string UnescapeBlanks(std::string_view text);
 void SplitStatement(std::string_view source, std::string_view& keyword, std::string_view& rest);
 // x and y from the first two tokens, z from the leading number of what follows them.
 void ParseVector3(std::string_view text, Point3& point);
+// The position of a v statement's rest as ParseVector3 reads it; when three more words follow it
+// (x y z r g b), they are read as the vertex's colour and the result is true.
+bool ParseVertex(std::string_view text, Point3& point, Point3& colour);
 // u from the first token, v from the leading number of what follows it.
 void ParseTexCoord(std::string_view text, TexCoord& tc);
 // Replaces every byte that is not an ASCII letter or digit by '_', keeping the length.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "obj/faces.h"
@@ -57,6 +58,9 @@ struct WrittenFaces {
     std::int64_t withTexCoords = 0;
     // the materials the faces use, in table order: the object's texture_list, indexed by place
     std::vector<std::int32_t> materials;
+    // then the vertex colours that faces take (their numbers, in order), after the materials
+    std::vector<std::uint32_t> colours;
+    std::vector<char> painted; // materials whose faces take their vertices' colours
 };
 
 // What the pieces of one mesh2 read, kept until the last of them is made.
@@ -73,6 +77,7 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
                          const SmoothNormals& smooth, const std::string& name, bool leftOutNote)
 {
     WrittenFaces written;
+    written.painted = PaintedMaterials(buffers, table);
     std::int64_t leftOut = 0;
     for (std::size_t f = 0; f < FaceCount(buffers.faces); ++f) {
         const Face& face = FaceAt(buffers.faces, f);
@@ -85,9 +90,17 @@ WrittenFaces SelectFaces(const ObjectBuffers& buffers, const MaterialTable& tabl
         ++written.count;
         written.withNormals += HasAllNormals(face) || HasSmoothNormals(smooth, f);
         written.withTexCoords += HasAllTexCoords(face);
-        if (!table.entries.empty())
+        std::uint32_t colours[3];
+        if (!written.painted.empty() &&
+            FaceColours(buffers, written.painted, WrittenMaterial(face, table.entries.size()), face,
+                        colours)) {
+            written.colours.insert(written.colours.end(), colours, colours + 3); // not its material
+        } else if (!table.entries.empty()) {
             NoteMaterial(written.materials, WrittenMaterial(face, table.entries.size()));
+        }
     }
+    std::sort(written.colours.begin(), written.colours.end());
+    written.colours.erase(std::unique(written.colours.begin(), written.colours.end()), written.colours.end());
     if (leftOutNote) ReportLeftOutFaces(name, leftOut);
     // listing the whole table in every object would write objects x materials entries
     SettleMaterials(written.materials);
@@ -199,6 +212,23 @@ void AppendFaceIndices(OrderedText& text, const ObjectBuffers& buffers, const Sh
                     ? face.material
                     : static_cast<std::int64_t>(PlaceOfMaterial(p->written.materials, material));
             char* at = entries.at;
+            std::uint32_t colours[3];
+            if (!p->written.painted.empty() &&
+                FaceColours(buffers, p->written.painted, material, face, colours)) {
+                // three texture indices: POV-Ray blends the corners' colours across the face
+                const std::vector<std::uint32_t>& list = p->written.colours;
+                for (const std::uint32_t colour : colours) {
+                    const auto colourPlace = static_cast<std::int64_t>(
+                        p->written.materials.size() +
+                        static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), colour) -
+                                                 list.begin()));
+                    *at++ = ',';
+                    *at++ = ' ';
+                    at = std::to_chars(at, at + 24, colourPlace).ptr;
+                }
+                entries.at = at;
+                continue;
+            }
             *at++ = ',';
             *at++ = ' ';
             entries.at = std::to_chars(at, at + 24, place).ptr;
@@ -346,7 +376,7 @@ bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     AppendNormalList(text, buffers, smooth, p);
     AppendUvList(text, buffers, p);
     std::string textures = "\n    texture_list {\n        ";
-    AppendInt(textures, static_cast<std::int64_t>(written.materials.size()));
+    AppendInt(textures, static_cast<std::int64_t>(written.materials.size() + written.colours.size()));
     textures += ",\n";
     for (std::size_t t = 0; t < written.materials.size(); ++t) {
         textures += t == 0 ? "        " : ",\n        ";
@@ -354,8 +384,25 @@ bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
         textures += table.entries[static_cast<std::size_t>(written.materials[t])].name;
         textures += "_texture }";
     }
-    textures += "\n    }\n";
     AppendText(text, textures);
+    AppendRanges(text, static_cast<std::int64_t>(written.colours.size()),
+                 [p](std::int64_t begin, std::int64_t end, std::string& out) {
+                     BatchedText entries(out);
+                     const std::size_t before = p->written.materials.size();
+                     for (std::int64_t i = begin; i < end; ++i) {
+                         char* at = NextInBatch(entries);
+                         const std::string_view opening = before + static_cast<std::size_t>(i) == 0
+                                                              ? "        texture { "
+                                                              : ",\n        texture { ";
+                         std::memcpy(at, opening.data(), opening.size());
+                         at = PutColourTextureName(at + opening.size(),
+                                                   p->written.colours[static_cast<std::size_t>(i)]);
+                         std::memcpy(at, " }", 2);
+                         entries.at = at + 2;
+                     }
+                     FlushBatch(entries);
+                 });
+    AppendText(text, "\n    }\n");
     AppendIndexLists(text, buffers, smooth, p);
     std::string tail = "    uv_mapping\n";
     // one interior for the whole mesh2: that of its first material that refracts

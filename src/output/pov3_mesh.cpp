@@ -70,14 +70,37 @@ char* PutRecordText(char* at, CachedText* slots, std::uint32_t generation, std::
     return at + length;
 }
 
-// The longest triangle line: indent, head, six vectors, five separators, tail.
-constexpr std::size_t LongestTriangleLine = 4 + 22 + 6 * VectorBufferSize + 5 * 2 + 3;
+// The longest triangle line: indent, head, six vectors, five separators, the texture list of
+// vertex colours, tail.
+constexpr std::size_t LongestTriangleLine =
+    4 + 22 + 6 * VectorBufferSize + 5 * 2 + 16 + 3 * (LongestColourTextureName + 1) + 2 + 3;
 static_assert(LongestTriangleLine <= sizeof(BatchedText::buffer));
+
+// The faces to write, grouped by material: group m is places start[m] up to start[m + 1] of faces,
+// in stored order. POV-Ray drops a degenerate triangle by itself but refuses a mesh left without
+// any, so a material's mesh is written, degenerate triangles and all, when it has one proper
+// triangle, and left out otherwise. One counting pass keeps the writer linear.
+struct MaterialGroups {
+    std::vector<std::int64_t> start;
+    FaceSelection faces; // all of them when every face is written, in one group
+    int meshes = 0;      // groups that are not empty
+};
+
+// What the pieces of one object's meshes read, kept until the last of them is made.
+struct Pov3Pieces {
+    MaterialGroups groups;
+    std::uint32_t generation = 0; // of the record texts cached for the object
+    bool zeroNormals = false;     // a normal of the object is written as zero
+    std::vector<char> painted;    // materials whose faces take their vertices' colours
+    std::size_t tableSize = 1;
+};
 
 void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_t f,
                     const SmoothNormals& computed, bool inUnion, RecordTextCache& cache,
-                    std::uint32_t generation, bool zeroNormals)
+                    const Pov3Pieces& pieces)
 {
+    const std::uint32_t generation = pieces.generation;
+    const bool zeroNormals = pieces.zeroNormals;
     const Face& face = FaceAt(buffers.faces, f);
     const bool own = HasAllNormals(face);
     const bool smooth = own || HasSmoothNormals(computed, f);
@@ -114,19 +137,20 @@ void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_
             }
         }
     }
+    std::uint32_t colours[3];
+    if (!pieces.painted.empty() &&
+        FaceColours(buffers, pieces.painted, WrittenMaterial(face, pieces.tableSize), face, colours)) {
+        // each corner its own colour, which POV-Ray blends across the triangle
+        put(" texture_list {");
+        for (const std::uint32_t colour : colours) {
+            *at++ = ' ';
+            at = PutColourTextureName(at, colour);
+        }
+        put(" }");
+    }
     put(" }\n");
     batch.at = at;
 }
-
-// The faces to write, grouped by material: group m is places start[m] up to start[m + 1] of faces,
-// in stored order. POV-Ray drops a degenerate triangle by itself but refuses a mesh left without
-// any, so a material's mesh is written, degenerate triangles and all, when it has one proper
-// triangle, and left out otherwise. One counting pass keeps the writer linear.
-struct MaterialGroups {
-    std::vector<std::int64_t> start;
-    FaceSelection faces; // all of them when every face is written, in one group
-    int meshes = 0;      // groups that are not empty
-};
 
 // The materials that the object's faces use, in table order (a file without materials has one
 // slot all the same): the work per object follows its faces, never the size of the whole table.
@@ -294,15 +318,6 @@ void WritePov3Object(OutputFile& include, const std::string& name, const ObjectB
     FinishText(text);
 }
 
-namespace {
-// What the pieces of one object's meshes read, kept until the last of them is made.
-struct Pov3Pieces {
-    MaterialGroups groups;
-    std::uint32_t generation = 0; // of the record texts cached for the object
-    bool zeroNormals = false;     // a normal of the object is written as zero
-};
-} // namespace
-
 bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                       const MaterialTable& table, WriterNotes notes, const SmoothNormals& smooth,
                       const std::shared_ptr<const void>& keep, bool declareEmpty)
@@ -320,6 +335,8 @@ bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
     }
     pieces->generation = NewTextGeneration();
     pieces->zeroNormals = HasZeroNormals(buffers);
+    pieces->painted = PaintedMaterials(buffers, table);
+    pieces->tableSize = used.tableSize;
     const bool inUnion = groups.meshes > 1;
     if (inUnion) head += "union {\n";
     AppendText(text, head);
@@ -335,7 +352,7 @@ bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
                          BatchedText batch(lines);
                          for (std::int64_t k = first + begin; k < first + end; ++k)
                              AppendTriangle(batch, buffers, SelectedFace(pieces->groups.faces, k), smooth,
-                                            inUnion, cache, pieces->generation, pieces->zeroNormals);
+                                            inUnion, cache, *pieces);
                          FlushBatch(batch);
                      });
         std::string tail = inUnion ? "\n        texture { " : "\n    texture { ";

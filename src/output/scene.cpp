@@ -64,7 +64,7 @@ Bounds TurnedUp(const Bounds& bounds)
 }
 } // namespace
 
-void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, bool zUp)
+void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, bool zUp, bool gammaFirst)
 {
     const Bounds bounds = zUp && HasVertices(read) ? TurnedUp(read) : read;
     // halves first: a box near the largest doubles would overflow to inf in the sums
@@ -89,10 +89,13 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     // the language version comes before any other directive: POV-Ray 3.7 warns of a scene
     // without one, and reads its image maps' gamma by it
     out += ContactAddress;
-    out += "\n#version 3.7;\n\n#include \"colors.inc\"\n\n#include \"";
+    out += "\n#version 3.7;\n\n";
+    // srgb colours are read by the gamma in force: it must be set before the includes use them
+    if (gammaFirst) out += "global_settings { assumed_gamma 1.0 }\n\n";
+    out += "#include \"colors.inc\"\n\n#include \"";
     AppendPovFileName(out, base + ".inc");
-    out += "\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n"
-           "// ----------------------------------------\ncamera {\n    location ";
+    out += gammaFirst ? "\"\n\n" : "\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n";
+    out += "// ----------------------------------------\ncamera {\n    location ";
     AppendCameraVector(out, mx, cy, cz + 2.0 * radius);
     out += "    look_at  ";
     AppendCameraVector(out, mx, cy, cz);

@@ -11,4 +11,6 @@ constexpr const char* ContactAddress = "meshferry@example.org";
 
 // Writes the whole scene: head, includes, a camera framing bounds, sky, light, floor, the model.
 // With zUp the model was made with z up: the scene turns it to POV-Ray's y up, and frames it so.
-void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds, bool zUp = false);
+// gammaFirst: the gamma is set before the includes (their textures use srgb colours).
+void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds, bool zUp = false,
+                bool gammaFirst = false);

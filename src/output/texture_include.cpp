@@ -1,8 +1,12 @@
 #include "output/texture_include.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "material/images.h"
 #include "obj/text_scan.h"
 #include "output/text_out.h"
+#include "output/written_faces.h"
 
 namespace {
 void AppendTriple(std::string& out, const Point3& p)
@@ -132,4 +136,31 @@ void WriteTextureInclude(OutputFile& out, const MaterialTable& table, const Text
         AppendTextureDeclaration(out.pending, m, options);
         FlushIfFull(out);
     }
+}
+
+void WriteColourTextures(OutputFile& out, const VertexColours& colours, const MaterialTable& table,
+                         const TextureOptions& options)
+{
+    if (!DeclaresColourTextures(colours, table)) return;
+    // the faces of a placeholder took the colours: its look, with the colour as the pigment
+    const Material placeholder;
+    for (std::uint32_t k = 0; k <= colours.distinct.size(); ++k) {
+        std::string& text = out.pending;
+        char name[LongestColourTextureName];
+        text += "#declare ";
+        text.append(name, PutColourTextureName(name, k));
+        text += " =\ntexture {\n    pigment { color srgb <";
+        AppendTriple(text, WrittenColour(colours, k));
+        text += "> }\n";
+        if (options.finish) AppendFinish(text, placeholder);
+        text += "}\n\n";
+        FlushIfFull(out);
+    }
+}
+
+bool DeclaresColourTextures(const VertexColours& colours, const MaterialTable& table)
+{
+    // without a placeholder, every face keeps its material
+    return !colours.distinct.empty() && std::any_of(table.entries.begin(), table.entries.end(),
+                                                    [](const Material& m) { return m.placeholder; });
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "material/materials.h"
+#include "obj/vertex_colours.h"
 #include "output/text_out.h"
 #include "parallel/output_file.h"
 
@@ -17,3 +18,10 @@ struct TextureOptions {
 void WriteTextureInclude(OutputFile& out, const MaterialTable& table, const TextureOptions& options);
 // One material's declaration in the dialect the options choose.
 void AppendTextureDeclaration(std::string& out, const Material& material, const TextureOptions& options);
+// Declares the texture of every vertex colour of the file ("vc%u_texture", 0 white) after the
+// materials' when faces of a placeholder material took them; its pigment uses POV-Ray's srgb, as
+// the programs that write the colours show them.
+void WriteColourTextures(OutputFile& out, const VertexColours& colours, const MaterialTable& table,
+                         const TextureOptions& options);
+// Whether WriteColourTextures declares any.
+bool DeclaresColourTextures(const VertexColours& colours, const MaterialTable& table);

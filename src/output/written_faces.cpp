@@ -1,9 +1,12 @@
 #include "output/written_faces.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "obj/vertex_colours.h"
 #include "output/text_out.h"
 
 bool HasValidVertices(const ObjectBuffers& buffers, const Face& face)
@@ -115,4 +118,36 @@ void AppendInterior(std::string& out, const Material& material, const char* inde
     out += "interior { ior ";
     AppendFixed(out, material.ni, 0, 5);
     out += " }\n";
+}
+
+std::vector<char> PaintedMaterials(const ObjectBuffers& buffers, const MaterialTable& table)
+{
+    std::vector<char> painted;
+    if (RecordCount(buffers.colourIds) == 0) return painted;
+    bool any = false;
+    painted.reserve(table.entries.size());
+    for (const Material& m : table.entries) {
+        painted.push_back(m.placeholder ? 1 : 0);
+        any = any || m.placeholder;
+    }
+    if (!any) painted.clear();
+    return painted;
+}
+
+bool FaceColours(const ObjectBuffers& buffers, const std::vector<char>& painted, std::int32_t material,
+                 const Face& face, std::uint32_t (&colours)[3])
+{
+    if (static_cast<std::size_t>(material) >= painted.size() || !painted[static_cast<std::size_t>(material)])
+        return false;
+    for (int k = 0; k < 3; ++k) colours[k] = ColourOfVertex(buffers.colourIds, face.corners[k].vertex);
+    return colours[0] != 0 || colours[1] != 0 || colours[2] != 0;
+}
+
+char* PutColourTextureName(char* at, std::uint32_t k)
+{
+    *at++ = 'v';
+    *at++ = 'c';
+    at = std::to_chars(at, at + 10, k).ptr;
+    std::memcpy(at, "_texture", 8);
+    return at + 8;
 }

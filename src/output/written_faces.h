@@ -65,3 +65,16 @@ bool HasZeroNormals(const ObjectBuffers& buffers);
 bool HasZeroNormal(const ObjectBuffers& buffers, const Face& face);
 // The geometric normal of a face whose vertices are valid.
 Point3 FaceNormal(const ObjectBuffers& buffers, const Face& face);
+
+// Per material of the table (indexed as WrittenMaterial gives them): 1 when its faces take the
+// colours of their vertices (a placeholder, in a file with vertex colours). Empty when no face
+// of the object can: the writers then pass over the test.
+std::vector<char> PaintedMaterials(const ObjectBuffers& buffers, const MaterialTable& table);
+// The colour numbers of the face's corners, when it takes its vertices' colours: its written
+// material is painted and one of its corners has a colour (the others are white, 0).
+bool FaceColours(const ObjectBuffers& buffers, const std::vector<char>& painted, std::int32_t material,
+                 const Face& face, std::uint32_t (&colours)[3]);
+// The declared name of colour number k's texture, "vc%u_texture", written at at; returns its end.
+char* PutColourTextureName(char* at, std::uint32_t k);
+// The longest such name.
+constexpr std::size_t LongestColourTextureName = 2 + 10 + 8;

@@ -3,6 +3,7 @@
 // the folders and the console whole.
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "e2e_fixture.h"
 
@@ -225,4 +226,39 @@ TEST_F(SameForAnyThreadCount, ContinuedLinesAcrossBlockBoundaries)
     WriteWhole(dir / "one" / "model.obj", plain);
     ASSERT_EQ(RunMeshferry(dir / "one", {"-q", "model.obj"}).exitStatus, 0);
     EXPECT_TRUE(fromContinued == ReadWhole(dir / "one" / "model.inc"));
+}
+
+// Vertex colours on the blocks' boundaries: the generated model with a colour on two of every
+// three v lines, its materials left undefined so that every face takes the colours.
+TEST_F(SameForAnyThreadCount, VertexColoursAcrossBlockBoundaries)
+{
+    const std::string plain = GeneratedModel("usual", 1500000, "\n");
+    std::string coloured;
+    long vertex = 0;
+    std::set<std::string> distinct;
+    for (std::size_t at = 0; at < plain.size();) {
+        const std::size_t end = plain.find('\n', at);
+        const std::string line = plain.substr(at, end - at);
+        at = end + 1;
+        coloured += line;
+        if (line.rfind("v ", 0) == 0 && ++vertex % 3 != 0) {
+            const std::string colour =
+                " " + std::to_string(vertex % 256) + " " + std::to_string(vertex / 256 % 256) + " 7";
+            coloured += colour;
+            distinct.insert(colour);
+        }
+        coloured += "\n";
+    }
+    for (const std::vector<std::string>& options : OptionSets) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        std::vector<std::string> arguments = options;
+        arguments.push_back("model.obj");
+        ConvertBoth({{"model.obj", coloured}}, arguments);
+    }
+    const std::string textures = ReadWhole(dir / "one" / "modelt.inc");
+    // each distinct colour declared once
+    EXPECT_NE(textures.find("#declare vc" + std::to_string(distinct.size()) + "_texture =\n"),
+              std::string::npos);
+    EXPECT_EQ(textures.find("#declare vc" + std::to_string(distinct.size() + 1) + "_texture =\n"),
+              std::string::npos);
 }

@@ -156,3 +156,28 @@ TEST_F(Pictures, GlassWithNiBendsWhatLiesBehindIt)
     EXPECT_NEAR(stripeColumn[0], 80.0, 3.0) << stripeColumn[0] << " " << stripeColumn[1];
     EXPECT_GT(std::fabs(stripeColumn[1] - stripeColumn[0]), 4.0);
 }
+
+// A triangle whose corners are red, green and blue (v x y z r g b) and no material: POV-Ray blends
+// the three colours across it, in both dialects; near each corner its own colour leads.
+TEST_F(Pictures, VertexColoursBlendAcrossTheFace)
+{
+    Write("m.obj", "v -1 -1 0 1 0 0\nv 1 -1 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n");
+    for (const char* dialect : {"-ct", "-uv"}) {
+        SCOPED_TRACE(dialect);
+        const Picture picture = Render({dialect}, 160, 120);
+        // points at 70 % of the way to each corner, where the camera sees them
+        const struct {
+            int x, y, channel;
+        } corners[] = {{57, 90, 0}, {103, 90, 1}, {80, 43, 2}};
+        for (const auto& corner : corners) {
+            SCOPED_TRACE(corner.channel);
+            const double own =
+                MeanOf(picture, corner.channel, corner.x - 2, corner.x + 3, corner.y - 2, corner.y + 3);
+            for (int other = 0; other < 3; ++other) {
+                if (other == corner.channel) continue;
+                EXPECT_GT(
+                    own, MeanOf(picture, other, corner.x - 2, corner.x + 3, corner.y - 2, corner.y + 3) + 50);
+            }
+        }
+    }
+}

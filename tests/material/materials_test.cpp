@@ -120,7 +120,12 @@ TEST(MakeMaterialName, TextureIdentifierParses)
                           {"1st", "_1st"},
                           {"", ""},
                           {std::string(300, 'n'), std::string(247, 'n')},
-                          {"gl\xC3\xA4s", "gl__s"}};
+                          {"gl\xC3\xA4s", "gl__s"},
+                          // vc and a number is the name of a vertex colour's texture
+                          {"vc12", "_vc12"},
+                          {"vc", "vc"},
+                          {"vc1a", "vc1a"},
+                          {"VC3", "VC3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string name = c.name;

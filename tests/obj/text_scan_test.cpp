@@ -144,6 +144,42 @@ TEST(ParseVector3, ReadsTwoTokensAndTheLeadingNumberOfTheRest)
     }
 }
 
+// A v line of six numbers or more carries a colour in its fourth to sixth; its position is read
+// as ParseVector3 reads it, whatever follows.
+TEST(ParseVertex, ReadsAColourFromThreeMoreWords)
+{
+    struct Case {
+        const char* text;
+        bool coloured;
+        Point3 colour;
+    };
+    const Case cases[] = {{"1 2 3", false, {}},
+                          {"1 2 3 1", false, {}}, // x y z w
+                          {"1 2 3 0.5 0.25", false, {}},
+                          {"1 2 3 0.5 0.25 1", true, {0.5, 0.25, 1.0}},
+                          {"1 2 3 255 128 0 1", true, {255.0, 128.0, 0.0}}, // and an alpha
+                          {"1 2 3\t0.1\t0.2\t0.3  ", true, {0.1, 0.2, 0.3}},
+                          {"1 2 3abc 0.1 0.2 0.3", true, {0.1, 0.2, 0.3}},
+                          {"1 2 3 red green blue", true, {0.0, 0.0, 0.0}},
+                          {"1 2", false, {}},
+                          {"", false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Point3 position{9.0, 9.0, 9.0};
+        Point3 colour{9.0, 9.0, 9.0};
+        Point3 expected{9.0, 9.0, 9.0};
+        ParseVector3(c.text, expected);
+        EXPECT_EQ(ParseVertex(c.text, position, colour), c.coloured);
+        EXPECT_EQ(position.x, expected.x);
+        EXPECT_EQ(position.y, expected.y);
+        EXPECT_EQ(position.z, expected.z);
+        if (!c.coloured) continue;
+        EXPECT_EQ(colour.x, c.colour.x);
+        EXPECT_EQ(colour.y, c.colour.y);
+        EXPECT_EQ(colour.z, c.colour.z);
+    }
+}
+
 TEST(ParseTexCoord, ReadsUAndLeadingNumberOfTheRest)
 {
     TexCoord tc{9.0, 9.0};
@@ -219,7 +255,7 @@ TEST(CutComment, HashAfterWhiteSpaceBeginsAComment)
         const char* expected;
     };
     const Case cases[] = {{"a.mtl # comment", "a.mtl"}, {"a.mtl\t#c", "a.mtl"}, {"# all", ""},
-                          {"a#b.mtl", "a#b.mtl"},     {"a.mtl", "a.mtl"},      {"x  #", "x"}};
+                          {"a#b.mtl", "a#b.mtl"},       {"a.mtl", "a.mtl"},     {"x  #", "x"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CutComment(c.text), c.expected);
