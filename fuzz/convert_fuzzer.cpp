@@ -1,7 +1,7 @@
 // libFuzzer target: one whole conversion of an OBJ text and an MTL text taken from the input.
 // Input: one byte of flags (bit 0: -uv, bit 1: -ct, bits 2-4: one of eight base names, hostile
-// ones among them: control bytes, quotes, non-ASCII, blanks; bit 5: -sm, bit 6: -tr, bit 7:
-// -zup), then the OBJ text, then optionally
+// ones among them: control bytes, quotes, a backslash before a quote, non-ASCII, blanks; bit 5:
+// -sm, bit 6: -tr, bit 7: -zup), then the OBJ text, then optionally
 // the marker line "#%MTL%" and the MTL text. Everything happens in a private temporary folder:
 // every mtllib statement is made to name the fixed library m.mtl there, so no other path is opened.
 // With MESHFERRY_FUZZ_RENDER=N set, every N-th complete scene without image maps is rendered by
@@ -46,7 +46,7 @@ void WriteFile(const char* name, std::string_view text)
     std::fclose(file);
 }
 constexpr const char* BaseNames[8] = {"f",   "f\"q",  "f\nx", "f\x1b]0;t\x07", "mod\xC3\xA8le",
-                                      "f x", "f'q\\", "f\x7F"};
+                                      "f x", "f'q\\", "f\\\"q"};
 
 bool HasImageMaps(const std::string& textureInclude)
 {

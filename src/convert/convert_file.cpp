@@ -67,11 +67,16 @@ void WriteTextureFile(ConversionState& state)
 
 // POV-Ray reads a file name in an #include up to a line end or a quote: a base name with a
 // control byte cannot be included safely (a line feed would end the scene's comment line and
-// run the rest of the name as scene code).
-bool HasControlByte(std::string_view text)
+// run the rest of the name as scene code). Nor can any string of POV-Ray 3.7 name a file with a
+// backslash right before a quote: it reads a backslash and a quote as the quote, and keeps two
+// backslashes as two, so no escaping spells it; any other backslash is read as it stands.
+bool CannotBeIncluded(std::string_view text)
 {
-    for (const char c : text)
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+        if (c == '\\' && at + 1 < text.size() && text[at + 1] == '"') return true;
+    }
     return false;
 }
 
@@ -146,7 +151,7 @@ void ConvertOpenedFile(ConversionState& state)
 
 bool ConvertFile(const std::string& base, const ConversionOptions& options, const std::string& objPath)
 {
-    if (HasControlByte(base)) {
+    if (CannotBeIncluded(base)) {
         std::printf("Sorry... Can't convert '%s': POV-Ray cannot include a file of that name\n",
                     ForTerminal(base).c_str());
         return false;

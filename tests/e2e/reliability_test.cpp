@@ -14,7 +14,9 @@ TEST_F(EndToEnd, BaseNamesWithControlBytesAreRefused)
     for (const std::string base : {"a\nb", "a\rb", "a\x1b[2Jb",
                                    "a\x7f"
                                    "b",
-                                   "a\tb"}) {
+                                   "a\tb",
+                                   // no POV-Ray string can name a backslash before a quote
+                                   "q\\\"x", "q\\\"", "\\\"x"}) {
         SCOPED_TRACE(testing::PrintToString(base));
         const std::filesystem::path sub = dir / "case";
         std::filesystem::remove_all(sub);
@@ -29,6 +31,35 @@ TEST_F(EndToEnd, BaseNamesWithControlBytesAreRefused)
                                "': POV-Ray cannot include a file of that name\n\nComplete!\n");
         EXPECT_EQ(FilesIn(sub), std::vector<std::string>{base + ".obj"}); // nothing written
     }
+}
+
+// An output folder is part of the names the includes give.
+TEST_F(EndToEnd, AnOutputFolderWithABackslashBeforeAQuoteIsRefused)
+{
+    Write("m.obj", Triangle + "f 1 2 3\n");
+    const RunResult run = Run({"-o", "out\\\"put", "m.obj"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(Holds(run.out, "Sorry... Can't convert 'out\\\"put/m': POV-Ray cannot include a file of "
+                               "that name\n"))
+        << run.out;
+    EXPECT_FALSE(Exists("out\\\"put/m.inc"));
+}
+
+// A backslash anywhere else is read by POV-Ray as it stands.
+TEST_F(EndToEnd, OtherBackslashesInTheBaseNameRender)
+{
+    Write("b\\x.obj", Triangle + "f 1 2 3\n");
+    const RunResult run = Run({"b\\x.obj"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(Read("b\\x.inc").rfind("#include \"b\\xt.inc\"\n\n", 0), 0U);
+    if (!HaveRenderTools()) {
+        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
+        GTEST_SKIP() << "povray or convert not on PATH";
+    }
+    std::filesystem::copy_file(dir / "b\\x.pov", dir / "render.pov");
+    const RunResult render = RenderWithPovray(dir, "render.pov", "render.png", 32, 24);
+    EXPECT_EQ(render.exitStatus, 0) << Tail(render.err);
+    EXPECT_FALSE(Holds(render.out + render.err, "Warning:")) << Tail(render.err);
 }
 
 TEST_F(EndToEnd, AQuoteInTheBaseNameStaysInsideItsIncludeStrings)
