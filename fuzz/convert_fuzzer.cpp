@@ -45,7 +45,7 @@ void WriteFile(const char* name, std::string_view text)
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
 }
-constexpr const char* BaseNames[8] = {"f",   "f\"q",  "f\nx", "f\x1b]0;t\x07", "mod\xC3\xA8le",
+constexpr const char* BaseNames[8] = {"f",   "f\"q",  "f\nx",  "f\x1b]0;t\x07", "mod\xC3\xA8le",
                                       "f x", "f'q\\", "f\\\"q"};
 
 bool HasImageMaps(const std::string& textureInclude)

@@ -82,8 +82,17 @@ struct CommandLine {
     bool version = false;
     bool missingFolder = false; // -o as the last argument
     bool badThreads = false;    // -j without a number of threads
+    std::string badWord;        // the first word like an option that is neither one nor a file
     int files = 0;
 };
+
+// A word that starts like an option but is none (a typing error such as -zz or -sm=abc) is a
+// file argument only when it names a file; it would otherwise fail as a file that cannot be read
+// while the files around it converted without what the user asked.
+bool IsMistypedOption(const std::string& argument)
+{
+    return !argument.empty() && argument[0] == '-' && !NamesObjFile(argument);
+}
 
 CommandLine ScanCommandLine(int argc, char** argv)
 {
@@ -103,6 +112,7 @@ CommandLine ScanCommandLine(int argc, char** argv)
             if (i + 1 == argc || !ReadThreadCount(argv[i + 1], threads)) line.badThreads = true;
             ++i;
         } else if (!ApplyFlag(argument, flags)) {
+            if (line.badWord.empty() && IsMistypedOption(argument)) line.badWord = argument;
             ++line.files;
         }
     }
@@ -123,6 +133,19 @@ int main(int argc, char** argv)
     if (line.version) {
         PrintVersion();
         return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!line.badWord.empty()) {
+        const std::string shown = ShownOnTerminal(line.badWord);
+        if (line.badWord.rfind("-sm=", 0) == 0) {
+            std::fprintf(stderr,
+                         "Sorry... '%s' is no smoothing angle: -sm=DEGREES takes DEGREES above 0 and up to "
+                         "180 (see --help)\n",
+                         shown.c_str());
+        } else {
+            std::fprintf(stderr, "Sorry... '%s' is neither an option nor a file (see --help)\n",
+                         shown.c_str());
+        }
+        return 2;
     }
     if (line.files == 0 || line.missingFolder || line.badThreads) {
         PrintUsage(stderr);

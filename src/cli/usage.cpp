@@ -25,7 +25,8 @@ void PrintUsage(std::FILE* stream)
                "  FILE.pov    a scene that renders the model at once\n"
                "\n"
                "Example: meshferry -uv -o scenes models/chair.obj && povray +Iscenes/chair.pov\n"
-               "The exit status is 0 when every file converted, 1 when one failed, 2 without a file.\n",
+               "The exit status is 0 when every file converted, 1 when one failed, 2 without a file\n"
+               "or for a word that starts with '-' and is neither an option nor a file.\n",
                stream);
 }
 

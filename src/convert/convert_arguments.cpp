@@ -15,6 +15,19 @@ std::string ObjPathOf(const std::string& argument, const std::string& base)
     return argument;
 }
 
+bool NamesObjFile(const std::string& argument)
+{
+    std::string source = argument;
+    if (HasObjExtension(source)) source.resize(source.rfind('.'));
+    std::error_code error;
+    return std::filesystem::exists(ObjPathOf(argument, source), error);
+}
+
+std::string ShownOnTerminal(const std::string& text)
+{
+    return ForTerminal(text);
+}
+
 namespace {
 constexpr const char* Roles[4] = {"mesh include", "texture include", "UDO file", "scene"};
 

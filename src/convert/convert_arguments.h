@@ -22,3 +22,7 @@ bool ConvertArgument(const std::string& argument, const ConversionOptions& optio
 // The OBJ file that a file argument names: base + ".obj", or the argument itself when its .obj
 // extension was in another letter case ("MODEL.OBJ") and only the argument exists.
 std::string ObjPathOf(const std::string& argument, const std::string& base);
+// Whether a word of the command line names a file that ConvertArgument would read.
+bool NamesObjFile(const std::string& argument);
+// text as it may be shown on the terminal: every control byte as '?'.
+std::string ShownOnTerminal(const std::string& text);

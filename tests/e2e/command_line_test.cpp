@@ -58,10 +58,45 @@ TEST_F(EndToEnd, WithoutAFileArgumentTheUsageGoesToStandardError)
         EXPECT_EQ(run.err.rfind("Usage: meshferry", 0), 0U) << run.err;
         EXPECT_FALSE(Exists("out"));
     }
-    // other words that start with "-" stay file arguments
-    const RunResult dash = Run({"-x"});
-    EXPECT_EQ(dash.exitStatus, 1);
-    EXPECT_TRUE(Holds(dash.out, "Sorry... Can't read '-x.obj'"));
+}
+
+// A mistyped option is refused before anything is converted, wherever it stands; a word like an
+// option that names a file is a file argument.
+TEST_F(EndToEnd, MistypedOptionsAreRefusedBeforeAnyConversion)
+{
+    const std::string angle = "' is no smoothing angle: -sm=DEGREES takes DEGREES above 0 and up to 180 "
+                              "(see --help)\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-zz", "x.obj"}, "Sorry... '-zz' is neither an option nor a file (see --help)\n"},
+        {{"x.obj", "-uvv"}, "Sorry... '-uvv' is neither an option nor a file (see --help)\n"},
+        {{"-", "x.obj"}, "Sorry... '-' is neither an option nor a file (see --help)\n"},
+        {{"-sm=0", "x.obj"}, "Sorry... '-sm=0" + angle},
+        {{"-sm=abc", "x.obj"}, "Sorry... '-sm=abc" + angle},
+        {{"-sm=360", "x.obj"}, "Sorry... '-sm=360" + angle},
+        {{"-sm=", "x.obj"}, "Sorry... '-sm=" + angle},
+        {{"-sm=-5", "x.obj"}, "Sorry... '-sm=-5" + angle},
+        {{"-zz", "-sm=0", "x.obj"}, "Sorry... '-zz' is neither an option nor a file (see --help)\n"}};
+    Write("x.obj", Triangle + "f 1 2 3\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const RunResult run = Run(c.arguments);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_FALSE(Exists("x.inc"));
+    }
+    for (const char* name : {"-x.obj", "-sm=0.obj"}) {
+        SCOPED_TRACE(name);
+        Write(name, Triangle + "f 1 2 3\n");
+        const std::string word = std::string(name).substr(0, std::string(name).size() - 4);
+        const RunResult run = Run({"-q", word});
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+        EXPECT_TRUE(Exists(word + ".inc"));
+    }
 }
 
 TEST_F(EndToEnd, QuietLeavesOnlyWarningsOnStandardError)
