@@ -31,11 +31,16 @@ std::string ShownOnTerminal(const std::string& text)
 namespace {
 constexpr const char* Roles[4] = {"mesh include", "texture include", "UDO file", "scene"};
 
+// An output is known by its folder as the file system names it (every link and "." resolved, so
+// that two spellings of one folder meet) and its own name, as written: an output that is a link
+// is replaced, not followed.
 std::string ClaimKey(const std::string& path)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+    const std::filesystem::path file = (error ? std::filesystem::path(path) : absolute).lexically_normal();
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(file.parent_path(), error);
+    return error ? file.string() : (folder / file.filename()).string();
 }
 } // namespace
 

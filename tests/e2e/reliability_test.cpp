@@ -161,6 +161,19 @@ TEST_F(EndToEnd, AnOutputOfAnEarlierConversionInAnotherRoleIsNotOverwritten)
          "#declare poser_object",
          "out/car.inc",
          0},
+        // link is a second name of the folder out
+        {{"-o", "out", "car.obj", "-o", "link", "cart.obj"},
+         "Sorry... 'link/cart.inc' would overwrite 'texture include' of 'out/car'\n",
+         "out/cart.inc",
+         "#declare paint_texture",
+         "out/cartu.udo",
+         1},
+        {{"-o", "link/", "cart.obj", "-o", "out/../out", "car.obj"},
+         "Sorry... 'out/../out/cart.inc' would overwrite 'mesh include' of 'link/cart'\n",
+         "out/cart.inc",
+         "#declare poser_object",
+         "out/car.inc",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.size() > 2 ? c.arguments[2] + " " + c.arguments.back() : c.arguments[0]);
@@ -169,6 +182,8 @@ TEST_F(EndToEnd, AnOutputOfAnEarlierConversionInAnotherRoleIsNotOverwritten)
         Write("car.obj", "mtllib car.mtl\n" + Triangle + "usemtl paint\nf 1 2 3\n");
         Write("car.mtl", "newmtl paint\nKd 1 0 0\n");
         Write("cart.obj", Triangle + "f 1 2 3\n");
+        std::filesystem::create_directory(dir / "out");
+        std::filesystem::create_directory_symlink("out", dir / "link");
         const RunResult run = Run(c.arguments);
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_TRUE(Holds(run.out, c.refusal)) << run.out;
