@@ -1,16 +1,95 @@
 #include "parallel/output_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <pthread.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+// The temporary files being written, for the handler of SIGINT, SIGTERM and SIGHUP, which removes
+// them before the process ends: a fixed table that the handler only reads (and unlinks from), its
+// slots filled and emptied with those signals blocked, so that none comes between a file's
+// creation (or rename) and its slot.
+constexpr std::size_t TempSlots = 32;
+constexpr std::size_t TempPathRoom = 4096 + 16;
+enum : int { FreeSlot, TakenSlot, NamedSlot }; // a slot's path is read once it is named
+struct TempSlot {
+    std::atomic<int> state{FreeSlot};
+    char path[TempPathRoom];
+};
+TempSlot tempSlots[TempSlots];
+constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveTempFilesAndEnd(int signal)
+{
+    for (TempSlot& slot : tempSlots)
+        if (slot.state.load(std::memory_order_acquire) == NamedSlot) ::unlink(slot.path);
+    // then the signal's own ending, which the shell shows as 128 + N (SA_RESETHAND restored it;
+    // the signal stays blocked until the handler returns)
+    ::raise(signal);
+}
+
+// Installs the handler once, for each of the signals that the caller has not set to be ignored
+// (nohup's SIGHUP stays ignored).
+void InstallCleanup()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (const int signal : CleanedSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTempFilesAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : CleanedSignals) sigaddset(&action.sa_mask, other);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+// Blocks the cleaned signals for its lifetime (on this thread).
+struct CleanupBlock {
+    sigset_t before;
+    CleanupBlock()
+    {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (const int signal : CleanedSignals) sigaddset(&blocked, signal);
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    }
+    ~CleanupBlock() { ::pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    CleanupBlock(const CleanupBlock&) = delete;
+    CleanupBlock& operator=(const CleanupBlock&) = delete;
+};
+
+void RememberTemp(const std::string& path)
+{
+    if (path.size() >= TempPathRoom) return; // no name of the file system is that long
+    for (TempSlot& slot : tempSlots) {
+        int free = FreeSlot;
+        if (!slot.state.compare_exchange_strong(free, TakenSlot, std::memory_order_acquire)) continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.state.store(NamedSlot, std::memory_order_release);
+        return;
+    }
+}
+
+void ForgetTemp(const std::string& path)
+{
+    for (TempSlot& slot : tempSlots)
+        if (slot.state.load(std::memory_order_acquire) == NamedSlot && path == slot.path)
+            slot.state.store(FreeSlot, std::memory_order_release);
+}
+
 // The mode a new output gets: that of the file it replaces, or what the umask leaves of 0666.
 mode_t ModeFor(const struct stat* existing)
 {
@@ -39,13 +118,21 @@ bool OpenOutput(OutputFile& out, const std::string& path)
     // The text goes to a new file beside the target, renamed over it when complete: a crash or a
     // full disk never leaves half a file under the target's name.
     std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    InstallCleanup();
+    int fd = -1;
+    {
+        const CleanupBlock block;
+        fd = ::mkstemp(temp.data());
+        if (fd >= 0) RememberTemp(temp);
+    }
     if (fd < 0) return false;
     ::fchmod(fd, ModeFor(exists && S_ISREG(info.st_mode) ? &info : nullptr));
     out.file = ::fdopen(fd, "w");
     if (out.file == nullptr) {
         ::close(fd);
+        const CleanupBlock block;
         ::unlink(temp.c_str());
+        ForgetTemp(temp);
         return false;
     }
     out.tempPath = std::move(temp);
@@ -129,9 +216,13 @@ bool CloseOutput(OutputFile& out)
     const bool closed = std::fclose(out.file) == 0;
     out.file = nullptr;
     std::string().swap(out.pending);
-    if (closed && !out.writeFailed && std::rename(out.tempPath.c_str(), out.path.c_str()) == 0) {
-        out.tempPath.clear();
-        return true;
+    if (closed && !out.writeFailed) {
+        const CleanupBlock block;
+        if (std::rename(out.tempPath.c_str(), out.path.c_str()) == 0) {
+            ForgetTemp(out.tempPath);
+            out.tempPath.clear();
+            return true;
+        }
     }
     DiscardOutput(out);
     std::printf("Sorry... Can't write to '%s'\n", out.path.c_str());
@@ -144,7 +235,11 @@ void DiscardOutput(OutputFile& out)
     out.file = nullptr;
     std::string().swap(out.pending);
     if (out.tempPath.empty()) return;
-    ::unlink(out.tempPath.c_str());
+    {
+        const CleanupBlock block;
+        ::unlink(out.tempPath.c_str());
+        ForgetTemp(out.tempPath);
+    }
     out.tempPath.clear();
     // an output of an earlier run left in place would pass for this run's
     struct stat info {};

@@ -27,6 +27,8 @@ struct OutputFile {
 
 // Starts writing path (through a new file beside it); false, with nothing reported, when it
 // cannot be created: the folder takes no new file, or path is a folder or a read-only file.
+// SIGINT, SIGTERM and SIGHUP (unless ignored) then remove the new files not yet in place before
+// the process ends as the signal ends it; the files in place stay as they were.
 bool OpenOutput(OutputFile& out, const std::string& path);
 // Hands the pending text to the file once it has grown past FlushThreshold.
 void FlushIfFull(OutputFile& out);
