@@ -106,7 +106,8 @@ int main(int argc, char** argv)
     std::string out = "# benchmark model\nmtllib " + mtlName + "\n";
     double written = 0;
     if (layout == "single") { // the side that gives as many records as the objects of the usual layout
-        const int side = static_cast<int>(std::lround(GridSide * std::sqrt(std::ceil(megabytes / ObjectMegabytes))));
+        const int side =
+            static_cast<int>(std::lround(GridSide * std::sqrt(std::ceil(megabytes / ObjectMegabytes))));
         AppendObject(out, 0, false, side, true);
         std::fwrite(out.data(), 1, out.size(), obj);
         std::fclose(obj);

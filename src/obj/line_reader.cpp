@@ -241,7 +241,7 @@ bool CanReadAtPositions(const LineReader& reader)
 
 PositionedFile PositionedFileOf(const LineReader& reader)
 {
-    return PositionedFile{fileno(reader.file), reader.textStart};
+    return PositionedFile{fileno(reader.file), reader.textStart, std::make_shared<KnownLineStart>()};
 }
 
 namespace {
@@ -321,6 +321,24 @@ std::int64_t LineStartFrom(int fd, std::int64_t at, std::int64_t textStart)
         from += Probe;
     }
 }
+// LineStartFrom through the long line that a thread met last: a position inside it has the
+// line start after it, known without reading; a line start found more than a probe's length on
+// is kept for the others.
+std::int64_t KnownLineStartFrom(const PositionedFile& file, std::int64_t at)
+{
+    if (file.known) {
+        const std::lock_guard lock(file.known->mutex);
+        if (file.known->from <= at && at <= file.known->start) return file.known->start;
+    }
+    const std::int64_t start = LineStartFrom(file.fd, at, file.textStart);
+    constexpr std::int64_t Long = 1 << 16;
+    if (file.known && start - at > Long) {
+        const std::lock_guard lock(file.known->mutex);
+        file.known->from = at;
+        file.known->start = start;
+    }
+    return start;
+}
 } // namespace
 
 bool ReadLinesStartingIn(const PositionedFile& file, std::int64_t from, std::int64_t to, TextBuffer& text,
@@ -328,8 +346,7 @@ bool ReadLinesStartingIn(const PositionedFile& file, std::int64_t from, std::int
 {
     const int fd = file.fd;
     text.clear();
-    const std::int64_t start =
-        from <= file.textStart ? file.textStart : LineStartFrom(fd, from, file.textStart);
+    const std::int64_t start = from <= file.textStart ? file.textStart : KnownLineStartFrom(file, from);
     offset = start < 0 ? from : start;
     if (start < 0) return false;
     if (to < 0) { // to the end of the file, however long it has grown
@@ -344,7 +361,7 @@ bool ReadLinesStartingIn(const PositionedFile& file, std::int64_t from, std::int
             if (got < static_cast<std::int64_t>(Chunk)) return true;
         }
     }
-    const std::int64_t end = LineStartFrom(fd, to, file.textStart);
+    const std::int64_t end = KnownLineStartFrom(file, to);
     if (end < 0) return false;
     if (end <= start) return true; // one long line starts before from and runs past to
     text.resize(static_cast<std::size_t>(end - start));

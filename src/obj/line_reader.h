@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,9 +66,17 @@ bool ReadLineBlock(LineReader& reader, TextBuffer& text, std::int64_t& offset, s
 bool CanReadAtPositions(const LineReader& reader);
 // The open file, for reading by position: its descriptor and where its text starts (after a
 // UTF-8 byte order mark).
+// The last long line met by any thread: no line starts in [from, start). Threads that read the
+// blocks of a line longer than many blocks find its end there instead of each reading the line.
+struct KnownLineStart {
+    std::mutex mutex;
+    std::int64_t from = -1;
+    std::int64_t start = -1;
+};
 struct PositionedFile {
     int fd = -1;
     std::int64_t textStart = 0;
+    std::shared_ptr<KnownLineStart> known; // shared by the copies that read one file
 };
 PositionedFile PositionedFileOf(const LineReader& reader);
 // The lines of the file that start at a position in [from, to) (to < 0: up to the end of the

@@ -1,6 +1,7 @@
 // -j N: however many threads convert a file, every output and every console line is the same.
 // Each case converts the same files in two folders, with one thread and with eight, and compares
 // the folders and the console whole.
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
@@ -261,4 +262,26 @@ TEST_F(SameForAnyThreadCount, VertexColoursAcrossBlockBoundaries)
               std::string::npos);
     EXPECT_EQ(textures.find("#declare vc" + std::to_string(distinct.size() + 1) + "_texture =\n"),
               std::string::npos);
+}
+
+// A comment line of 40 MB, hundreds of blocks long: every thread count gives the same outputs,
+// and the threads read the line once between them. The time bound only catches reading it once
+// per block (seconds to minutes); bench/long_line.sh times it.
+TEST_F(EndToEnd, ALineLongerThanManyBlocksIsReadOnce)
+{
+    Write("m.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n# " + std::string(40u << 20, 'x') + "\nf 3 2 1\n");
+    std::string outputs[3];
+    double seconds[3] = {};
+    const char* const threads[3] = {"1", "2", "8"};
+    for (int k = 0; k < 3; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult run = Run({"-q", "-j", threads[k], "m.obj"});
+        seconds[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(run.exitStatus, 0);
+        outputs[k] = run.out + run.err + Read("m.inc") + Read("mu.udo") + Read("m.pov") + Read("mt.inc");
+    }
+    EXPECT_TRUE(outputs[1] == outputs[0]);
+    EXPECT_TRUE(outputs[2] == outputs[0]);
+    EXPECT_LT(seconds[1], 5 * seconds[0] + 2) << seconds[0] << " " << seconds[1];
+    EXPECT_LT(seconds[2], 5 * seconds[0] + 2) << seconds[0] << " " << seconds[2];
 }
