@@ -259,10 +259,9 @@ TEST_F(EndToEnd, OptionsActForwardAndConversionsStartAfresh)
     Write("one.obj", "mtllib one.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\ng a\nusemtl skin\nf 1 2 3\n");
     Write("one.mtl", "newmtl skin\nKd 0.5 0.5 0.5\nKs 0.3 0.4 0\n");
     Write("two.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng a\nusemtl skin\nf 1 2 3\n");
-    const RunResult run = Run({"one.obj", "-uv", "two.obj", "-ct", "one", "-UV"});
-    EXPECT_EQ(run.exitStatus, 1); // -UV is a file argument, and -UV.obj does not exist
-    EXPECT_EQ(run.out, Banner("one", false) + Banner("two", true) + Banner("one", true) +
-                           Banner("-UV", true) + "Sorry... Can't read '-UV.obj'\n\nComplete!\n");
+    const RunResult run = Run({"one.obj", "-uv", "two.obj", "-ct", "one"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, Banner("one", false) + Banner("two", true) + Banner("one", true) + "\nComplete!\n");
     EXPECT_EQ(UnionNames(Read("two.inc")), (std::vector<std::string>{"a"})); // not "aa": fresh names
     EXPECT_NE(Read("two.inc").find("mesh2 {"), std::string::npos);
     EXPECT_NE(run.err.find("Dummy texture 'skin' (0)\n"), std::string::npos); // fresh, empty table

@@ -73,6 +73,7 @@ TEST_F(EndToEnd, MistypedOptionsAreRefusedBeforeAnyConversion)
     const Case cases[] = {
         {{"-zz", "x.obj"}, "Sorry... '-zz' is neither an option nor a file (see --help)\n"},
         {{"x.obj", "-uvv"}, "Sorry... '-uvv' is neither an option nor a file (see --help)\n"},
+        {{"x.obj", "-UV"}, "Sorry... '-UV' is neither an option nor a file (see --help)\n"},
         {{"-", "x.obj"}, "Sorry... '-' is neither an option nor a file (see --help)\n"},
         {{"-sm=0", "x.obj"}, "Sorry... '-sm=0" + angle},
         {{"-sm=abc", "x.obj"}, "Sorry... '-sm=abc" + angle},
