@@ -7,11 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}" side="${2:-1000}"
 source "$root/bench/common.sh"
-command -v hyperfine >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null
 [ -x /usr/bin/time ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time >/dev/null
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target meshferry >/dev/null
-mkdir -p "$data"
+prepare_converter
 cd "$data"
 # NAME COLOURED: the grid, its vertices coloured (1) or not (0)
 make_grid() {

@@ -23,6 +23,15 @@ prepare_timing() {
     ensure_model "$1"
 }
 
+# Installs hyperfine when it is missing, builds the converter and makes the data folder: what the
+# scripts that time models of their own need first.
+prepare_converter() {
+    command -v hyperfine >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target meshferry >/dev/null
+    mkdir -p "$data"
+}
+
 # DIR COUNT FOLDER STEM: folders DIR/1 .. DIR/COUNT, each with links to FOLDER/STEM.obj and its
 # STEM.mtl, so that COUNT conversions of one model can run at once, each into a folder of its own.
 link_copies() {

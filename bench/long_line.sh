@@ -6,10 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}" size="${2:-80}"
 source "$root/bench/common.sh"
-command -v hyperfine >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target meshferry >/dev/null
-mkdir -p "$data"
+prepare_converter
 cd "$data"
 model="longline$size"
 if [ ! -f "$model.obj" ]; then

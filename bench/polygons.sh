@@ -7,10 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}" corners="${2:-1000000}"
 source "$root/bench/common.sh"
-command -v hyperfine >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target meshferry >/dev/null
-mkdir -p "$data"
+prepare_converter
 cd "$data"
 # NAME INNER_RADIUS FACE: the vertices on a ring, every other one at INNER_RADIUS, then one face
 # of all of them ("polygon") or their fan of triangles ("triangles")
