@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "cli/usage.h"
@@ -17,6 +20,24 @@ void OpenClosedStandardStreams()
 {
     for (int fd = 0; fd <= 2; ++fd)
         if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDWR);
+}
+
+// Under a limit of the address space (ulimit -v), the malloc of each thread would reserve 64 MiB
+// of it ahead, and each thread's stack 8 MiB, until none is left for what the conversion itself
+// allocates: a three-vertex file then ran out of memory with every core at some limits and not
+// at others. One arena for all the threads, and worker stacks of 1 MiB (they hold a few buffers
+// of some KiB, and nothing recurses deeper than a tree's height), keep the space for the
+// conversion; without a limit nothing changes.
+void FitThreadsToAddressLimit()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    ::mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) != 0) return;
+    if (::pthread_attr_setstacksize(&attributes, std::size_t{1} << 20) == 0)
+        ::pthread_setattr_default_np(&attributes);
+    ::pthread_attr_destroy(&attributes);
 }
 
 // -sm, or -sm=DEGREES with a smoothing angle above 0 and up to 180; false for any other word.
@@ -123,6 +144,7 @@ CommandLine ScanCommandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     OpenClosedStandardStreams();
+    FitThreadsToAddressLimit();
     // a reader of our console lines that goes away must not cost the files still to be written
     std::signal(SIGPIPE, SIG_IGN);
     const CommandLine line = ScanCommandLine(argc, argv);

@@ -1,6 +1,7 @@
 #include "parallel/workers.h"
 
 #include <new>
+#include <system_error>
 
 namespace {
 void RunTask(Workers& workers, WorkerTask& task)
@@ -61,7 +62,16 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done
 
 void StartWorkers(Workers& workers, int threads)
 {
-    for (int k = 1; k < threads; ++k) workers.threads.emplace_back(WorkLoop, std::ref(workers));
+    workers.threads.reserve(static_cast<std::size_t>(threads > 1 ? threads - 1 : 0));
+    for (int k = 1; k < threads; ++k) {
+        try {
+            workers.threads.emplace_back(WorkLoop, std::ref(workers));
+        } catch (const std::system_error&) {
+            // no room for another thread (its stack, under a limit of memory or of processes):
+            // the conversion goes on with those made, which give the same outputs
+            break;
+        }
+    }
 }
 
 void StopWorkers(Workers& workers)

@@ -241,6 +241,35 @@ TEST_F(EndToEnd, OutOfMemoryFailsOneArgumentAndTheNextGoesOn)
     EXPECT_FALSE(Exists("big.inc")); // no half file
     for (const std::string& name : FilesIn(dir)) EXPECT_EQ(name.find(".inc."), std::string::npos) << name;
 }
+
+// Under a limit of the address space, threads must not take it from the conversion: a small file
+// converts with any number of threads, also after one that ran out of memory, and a limit too low
+// for all the threads asked for costs threads, not the run.
+TEST_F(EndToEnd, ThreadsLeaveALimitedAddressSpaceToTheConversion)
+{
+    std::string face = "f";
+    for (int k = 0; k < 4000000; ++k) face += " 1";
+    Write("big.obj", Triangle + face + "\n");
+    Write("small.obj", Triangle + "f 1 2 3\n");
+    struct Case {
+        const char* threads;
+        int kilobytes;
+        bool big; // big.obj comes first, and runs out of memory
+    };
+    const Case cases[] = {{"1", 150000, true},  {"8", 150000, true},  {"16", 262144, true},
+                          {"16", 400000, true}, {"16", 40000, false}, {"16", 100000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("-j ") + c.threads + ", ulimit -v " + std::to_string(c.kilobytes));
+        std::filesystem::remove(dir / "small.inc");
+        const RunResult run = RunShell(dir, "ulimit -v " + std::to_string(c.kilobytes) + " && exec " +
+                                                ShellQuoted(BinaryPath.string()) + " -q -j " + c.threads +
+                                                (c.big ? " big.obj" : "") + " small.obj");
+        EXPECT_EQ(run.exitStatus, c.big ? 1 : 0) << run.out << Tail(run.err);
+        EXPECT_EQ(Holds(run.out, "Sorry... Out of memory converting 'big'\n"), c.big) << run.out;
+        EXPECT_FALSE(Holds(run.out, "converting 'small'")) << run.out;
+        EXPECT_TRUE(Holds(Read("small.inc"), "triangle {"));
+    }
+}
 #endif
 
 TEST_F(EndToEnd, GrowthStaysLinear)
