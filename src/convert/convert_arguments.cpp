@@ -15,12 +15,18 @@ std::string ObjPathOf(const std::string& argument, const std::string& base)
     return argument;
 }
 
+namespace {
+// A file argument without its .obj extension (in any letter case): the name of its sources.
+std::string SourceOf(const std::string& argument)
+{
+    return HasObjExtension(argument) ? argument.substr(0, argument.rfind('.')) : argument;
+}
+} // namespace
+
 bool NamesObjFile(const std::string& argument)
 {
-    std::string source = argument;
-    if (HasObjExtension(source)) source.resize(source.rfind('.'));
     std::error_code error;
-    return std::filesystem::exists(ObjPathOf(argument, source), error);
+    return std::filesystem::exists(ObjPathOf(argument, SourceOf(argument)), error);
 }
 
 std::string ShownOnTerminal(const std::string& text)
@@ -46,8 +52,7 @@ std::string ClaimKey(const std::string& path)
 
 bool ConvertArgument(const std::string& argument, const ConversionOptions& options, OutputClaims& claims)
 {
-    std::string source = argument;
-    if (HasObjExtension(source)) source.resize(source.rfind('.'));
+    const std::string source = SourceOf(argument);
     std::string base = source;
     if (!options.outputFolder.empty()) {
         std::error_code error;
