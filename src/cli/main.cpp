@@ -177,14 +177,16 @@ int main(int argc, char** argv)
     options.threads = OnlineCores();
     OutputClaims claims;
     bool anyFailed = false;
+    int converted = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "-o") {
             options.outputFolder = argv[++i];
         } else if (argument == "-j") {
             ReadThreadCount(argv[++i], options.threads);
-        } else if (!ApplyFlag(argument, options) && !ConvertArgument(argument, options, claims)) {
-            anyFailed = true;
+        } else if (!ApplyFlag(argument, options)) {
+            options.lastConversion = ++converted == line.files;
+            if (!ConvertArgument(argument, options, claims)) anyFailed = true;
         }
     }
     std::printf("\nComplete!\n");

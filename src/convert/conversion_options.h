@@ -12,4 +12,7 @@ struct ConversionOptions {
     bool smooth = false;       // -sm: smooth normals for faces that have none
     double smoothAngle = 60.0; // -sm=DEGREES: faces further apart than this stay sharp
     int threads = 1;           // -j N: threads one conversion may use
+    // the process ends after this conversion: what it holds need not be given back one piece at
+    // a time (the operating system takes it whole)
+    bool lastConversion = false;
 };

@@ -143,7 +143,7 @@ void ConvertOpenedFile(ConversionState& state)
         ReportImageFiles(state.table);
         ReportMissingImages(state.table, state.objFolder);
     }
-    state.buffers = ObjectBuffers{};
+    if (!state.options.lastConversion) state.buffers = ObjectBuffers{};
     if (state.options.transparency) ReportOpaqueTr(state.table);
     WriteTextureFile(state);
 }
@@ -156,7 +156,22 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
                     ForTerminal(base).c_str());
         return false;
     }
-    ConversionState state;
+    // the last conversion's records, buffers and text storage are left to the end of the process
+    // (its threads are ended): giving back a few hundred MB piece by piece took the last tens of
+    // ms of a run on one thread. The sanitizer builds give everything back, for their leak check.
+    auto owned = std::make_unique<ConversionState>();
+    struct LeftToTheProcess {
+        std::unique_ptr<ConversionState>& state;
+        ~LeftToTheProcess()
+        {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+            if (!state || !state->options.lastConversion) return;
+            if (state->threads) state->threads->pool.reset();
+            (void)state.release();
+#endif
+        }
+    } leftToTheProcess{owned};
+    ConversionState& state = *owned;
     state.base = base;
     state.options = options;
     state.groups.quiet = options.quiet;
