@@ -173,10 +173,11 @@ TEST_F(EndToEnd, EveryOptionIsDocumentedAndInstalled)
         RunShell(dir, "cmake --install '" + std::string(MESHFERRY_BUILD_DIR) + "' --prefix prefix");
     ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
     EXPECT_TRUE(Exists("prefix/bin/meshferry"));
-    EXPECT_TRUE(Exists("prefix/share/man/man1/meshferry.1"));
+    EXPECT_TRUE(Exists("prefix/share/man/man1/meshferry.1.gz")); // compressed, as Debian keeps them
+    EXPECT_TRUE(Exists("prefix/share/doc/meshferry/copyright"));
     EXPECT_EQ(RunShell(dir, "prefix/bin/meshferry --version").out, "meshferry " MESHFERRY_VERSION "\n");
     if (std::system("command -v man >/dev/null 2>&1") == 0) {
-        const RunResult rendered = RunShell(dir, "man -l prefix/share/man/man1/meshferry.1 | cat");
+        const RunResult rendered = RunShell(dir, "man -l prefix/share/man/man1/meshferry.1.gz | cat");
         EXPECT_EQ(rendered.exitStatus, 0);
         EXPECT_TRUE(Holds(rendered.out, "meshferry - convert Wavefront OBJ models")) << rendered.out;
     }
