@@ -169,18 +169,36 @@ void ReserveRoom(OutputFile& out, std::size_t size)
 #endif
 }
 
-void WriteNow(OutputFile& out, const std::string& text, bool& failed)
+void WriteNow(OutputFile& out, const char* data, std::size_t size, bool& failed)
 {
-    if (failed || text.empty()) return;
-    ReserveRoom(out, text.size());
-    if (std::fwrite(text.data(), 1, text.size(), out.file) != text.size()) failed = true;
-    out.written += static_cast<std::int64_t>(text.size());
+    if (failed || size == 0) return;
+    ReserveRoom(out, size);
+    // one call per MostPerWrite bytes at most: see output_file.h
+    for (std::size_t done = 0; done < size && !failed;) {
+        const std::size_t part = std::min(MostPerWrite, size - done);
+        if (std::fwrite(data + done, 1, part, out.file) != part) failed = true;
+        done += part;
+    }
+    out.written += static_cast<std::int64_t>(size);
 }
 
-void WritePending(OutputFile& out)
+// Bytes from the file's end up to its next WriteAlignment boundary.
+std::size_t ToBoundary(const OutputFile& out, std::size_t ahead)
 {
-    WriteNow(out, out.pending, out.writeFailed);
-    out.pending.clear();
+    const auto end = static_cast<std::size_t>(out.written) + ahead;
+    return (WriteAlignment - end % WriteAlignment) % WriteAlignment;
+}
+
+// Writes pending up to its last WriteAlignment boundary, keeping the rest; everything when last.
+void WritePending(OutputFile& out, bool last = false)
+{
+    std::size_t size = out.pending.size();
+    if (!last) {
+        const auto end = static_cast<std::size_t>(out.written) + size;
+        size -= end % WriteAlignment;
+    }
+    WriteNow(out, out.pending.data(), size, out.writeFailed);
+    out.pending.erase(0, size);
 }
 } // namespace
 
@@ -196,9 +214,19 @@ void FlushIfFull(OutputFile& out)
 
 void AppendOutputText(OutputFile& out, std::string& text)
 {
-    if (!out.inMemory && text.size() >= FlushThreshold / 4) {
-        WritePending(out); // a large text is written as it stands, without a copy
-        WriteNow(out, text, out.writeFailed);
+    if (!out.inMemory && out.pending.size() + text.size() >= FlushThreshold) {
+        // pending is filled up to a boundary, the whole boundaries of text are written as they
+        // stand, without a copy, and the rest waits in pending
+        std::size_t used = std::min(ToBoundary(out, out.pending.size()), text.size());
+        out.pending.append(text, 0, used);
+        WritePending(out);
+        if (out.pending.empty()) {
+            std::size_t whole = text.size() - used;
+            whole -= whole % WriteAlignment;
+            WriteNow(out, text.data() + used, whole, out.writeFailed);
+            used += whole;
+        }
+        out.pending.append(text, used);
         text.clear();
         return;
     }
@@ -209,7 +237,7 @@ void AppendOutputText(OutputFile& out, std::string& text)
 bool CloseOutput(OutputFile& out)
 {
     if (out.file == nullptr) return true;
-    WritePending(out);
+    WritePending(out, true);
     // the reserved room past the end goes back to the file system (the size stays as written)
     if (out.reserved > out.written && !out.writeFailed)
         (void)::ftruncate(fileno(out.file), static_cast<off_t>(out.written));

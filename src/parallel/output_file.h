@@ -10,6 +10,13 @@
 // enough that the calls cost nothing against the formatting (four per MiB of output), small
 // enough that the text being appended stays in the processor's cache until it is written.
 constexpr std::size_t FlushThreshold = 256 * 1024;
+// Each write call hands the kernel at most this much, ending on a multiple of WriteAlignment in
+// the file (but the last). The kernel sizes the pages of its cache by the call: a larger call gets
+// pages of up to 2 MiB, which on a machine that hands idle memory back to its host come from
+// memory it must first fetch back, and a conversion that follows a pause then spends most of its
+// time in the writes; pages of at most 256 KiB come from memory the system used a moment ago.
+constexpr std::size_t MostPerWrite = 256 * 1024;
+constexpr std::size_t WriteAlignment = 64 * 1024;
 
 struct OutputFile {
     std::FILE* file = nullptr;

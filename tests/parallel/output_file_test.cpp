@@ -38,6 +38,48 @@ TEST_F(OutputFileTest, FileHoldsExactlyTheTextAcrossFlushes)
         << std::mismatch(written.begin(), written.end(), expected.begin()).first - written.begin();
 }
 
+// Texts handed over whole (the way finished pieces arrive) and text added to pending, in sizes on
+// and around the write boundaries and the largest write: the file still holds every byte once, in
+// order, whatever was left over at a boundary.
+TEST_F(OutputFileTest, FileHoldsExactlyTheTextHandedOverInLargeTexts)
+{
+    const std::size_t sizes[] = {WriteAlignment - 1,
+                                 3,
+                                 WriteAlignment,
+                                 MostPerWrite + 1,
+                                 5 * MostPerWrite + 17,
+                                 1,
+                                 MostPerWrite - 2,
+                                 4 * WriteAlignment,
+                                 70000};
+    OutputFile out;
+    ASSERT_TRUE(OpenOutput(out, (dir / "out.txt").string()));
+    std::string expected;
+    std::mt19937 random(11);
+    for (int round = 0; round < 4; ++round) {
+        for (const std::size_t size : sizes) {
+            std::string text(size, '\0');
+            for (char& c : text) c = static_cast<char>('a' + random() % 26);
+            expected += text;
+            if ((round + size) % 3 == 0) {
+                out.pending += text;
+                FlushIfFull(out);
+            } else {
+                AppendOutputText(out, text);
+            }
+            // what went to the file ends on a boundary; the rest waits
+            EXPECT_EQ(out.written % static_cast<std::int64_t>(WriteAlignment), 0);
+            EXPECT_EQ(static_cast<std::size_t>(out.written) + out.pending.size(), expected.size());
+        }
+    }
+    ASSERT_TRUE(CloseOutput(out));
+    const std::string written = ReadWhole(dir / "out.txt");
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected)
+        << "first difference at byte "
+        << std::mismatch(written.begin(), written.end(), expected.begin()).first - written.begin();
+}
+
 // Room is reserved on disk ahead of a large file's text; what the file did not use goes back when
 // it is closed, whatever step the text ended in.
 TEST_F(OutputFileTest, LargeFileKeepsNoDiskSpacePastItsEnd)
