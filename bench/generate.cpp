@@ -1,6 +1,7 @@
 // Writes a large OBJ + MTL pair for the benchmark: objects of a 100 x 100 grid each (10 000 v, vt
 // and vn records, 19 602 triangles), about 2 MB of OBJ text per object.
-//   generate usual SIZE_MB OUT.obj   every object's faces use its own records
+//   generate usual SIZE_MB OUT.obj [SIDE]   every object's faces use its own records (objects of a
+//                                    SIDE x SIDE grid, 100 unless given)
 //   generate borrow SIZE_MB OUT.obj  half of every later object's faces use the records of the
 //                                    object before it
 //   generate single SIZE_MB OUT.obj  one object as large as all those objects together
@@ -85,9 +86,11 @@ void AppendObject(std::string& out, int object, bool borrow, int side, bool norm
 
 int main(int argc, char** argv)
 {
-    const std::string layout = argc == 4 ? argv[1] : "";
-    if (layout != "usual" && layout != "borrow" && layout != "single" && layout != "bare") {
-        std::fprintf(stderr, "usage: generate usual|borrow|single|bare SIZE_MB OUT.obj\n");
+    const std::string layout = argc == 4 || argc == 5 ? argv[1] : "";
+    const int side = argc == 5 ? std::atoi(argv[4]) : GridSide;
+    if ((layout != "usual" && layout != "borrow" && layout != "single" && layout != "bare") || side < 2 ||
+        (argc == 5 && layout != "usual")) {
+        std::fprintf(stderr, "usage: generate usual|borrow|single|bare SIZE_MB OUT.obj [SIDE, usual only]\n");
         return 2;
     }
     const bool borrow = layout == "borrow";
@@ -106,15 +109,15 @@ int main(int argc, char** argv)
     std::string out = "# benchmark model\nmtllib " + mtlName + "\n";
     double written = 0;
     if (layout == "single") { // the side that gives as many records as the objects of the usual layout
-        const int side =
+        const int singleSide =
             static_cast<int>(std::lround(GridSide * std::sqrt(std::ceil(megabytes / ObjectMegabytes))));
-        AppendObject(out, 0, false, side, true);
+        AppendObject(out, 0, false, singleSide, true);
         std::fwrite(out.data(), 1, out.size(), obj);
         std::fclose(obj);
         return 0;
     }
     for (int object = 0; written < megabytes * 1e6; ++object) {
-        AppendObject(out, object, borrow, GridSide, layout != "bare");
+        AppendObject(out, object, borrow, side, layout != "bare");
         written += double(out.size());
         std::fwrite(out.data(), 1, out.size(), obj);
         out.clear();
