@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "convert/conversion_threads.h"
 #include "obj/faces.h"
@@ -183,6 +185,40 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
         },
         true);
 }
+// Objects of up to this many faces are made on the converting thread, each added to the files
+// as one finished piece: handing so little work to a worker and waiting for its turn costs more
+// than the work (a file of 200 000 one-triangle objects took 25x its one-thread time with 15).
+constexpr std::size_t HereObjectFaces = 256;
+
+// The text that append adds, made here whole and added to text as one piece.
+void AppendMadeHere(OrderedText& text, const std::function<void(OrderedText&)>& append)
+{
+    std::string made;
+    PieceText piece{made};
+    MakeTextHere(piece, append);
+    AppendText(text, made);
+    // the piece is done; only a slow piece before it keeps it (and those after it) held
+    LimitHeldPieces(text, 4 * (text.workers->threads.size() + 1));
+}
+
+// A small object, made on this thread as one thread makes every object.
+void WriteObjectHere(ConversionState& state, const std::string& name, const std::shared_ptr<ObjectJob>& job,
+                     bool declareEmpty, std::atomic<std::uint8_t>& declared)
+{
+    ConversionThreads& threads = *state.threads;
+    ObjectBuffers& buffers = job->buffers;
+    if (state.options.smooth) ComputeSmoothNormals(buffers, state.options.smoothAngle, job->smooth);
+    if (state.udo.file != nullptr)
+        AppendMadeHere(*threads.udoText, [&](OrderedText& udo) {
+            AppendObjectWireframe(udo, name, buffers, EdgesFound::ByPiece, job);
+        });
+    const WriterNotes notes =
+        state.options.megapov || !state.options.quiet ? WriterNotes::All : WriterNotes::LeftOutOnly;
+    AppendMadeHere(*threads.includeText, [&](OrderedText& include) {
+        AppendObjectDeclaration(include, name, buffers, state.table, job->smooth, state.options, notes, job,
+                                declareEmpty, declared);
+    });
+}
 } // namespace
 
 void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place, bool declareEmpty)
@@ -193,6 +229,10 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
     if (job->buffers.fannedPolygons > 0 && !state.options.quiet)
         std::fprintf(stderr, "Object %s: %lld faces that cross themselves kept as fans\n", name.c_str(),
                      static_cast<long long>(job->buffers.fannedPolygons));
+    if (HasWorkers(threads.pool->workers) && FaceCount(job->buffers.faces) <= HereObjectFaces) {
+        WriteObjectHere(state, name, job, declareEmpty, declared);
+        return;
+    }
     if (HasWorkers(threads.pool->workers) && place == ObjectPlace::Amid &&
         FaceCount(job->buffers.faces) <= WholeObjectFaces) {
         std::shared_ptr<const MaterialTable> table = TableCopy(state);

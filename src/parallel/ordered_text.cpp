@@ -1,6 +1,7 @@
 #include "parallel/ordered_text.h"
 
 #include <new>
+#include <thread>
 
 namespace {
 // Pieces held at most per thread before the oldest is waited for.
@@ -124,8 +125,18 @@ void MakePiece(OrderedText& text, TextPiece& piece, const std::function<void(Pie
     } catch (const std::bad_alloc&) {
         text.workers->outOfMemory = true; // the conversion throws it again
     }
+    // once the piece is done its owner may finish the text and let it go: it waits until this
+    // thread has left the hand-over (handing), the last it touches of the text
+    text.handing.fetch_add(1);
     piece.done.store(true);
     TryHandOver(text);
+    text.handing.fetch_sub(1);
+}
+
+// Waits until no worker is still handing over a piece it finished.
+void WaitForHandOvers(OrderedText& text)
+{
+    while (text.handing.load() != 0) std::this_thread::yield();
 }
 } // namespace
 
@@ -220,6 +231,7 @@ void MakeTextHere(PieceText& piece, const std::function<void(OrderedText&)>& app
 void FinishText(OrderedText& text)
 {
     while (HeldPieces(text) > 0) HandOverFront(text);
+    WaitForHandOvers(text);
     const std::lock_guard lock(text.writeMutex); // the last hand-over has ended
 }
 
@@ -239,6 +251,7 @@ void AbandonText(OrderedText& text)
         if (unfinished == nullptr) break;
         WaitFor(*text.workers, unfinished->done, Helping::AlsoBackground);
     }
+    WaitForHandOvers(text);
     const std::lock_guard writing(text.writeMutex);
     const std::lock_guard lock(text.listMutex);
     text.pieces.clear();

@@ -28,10 +28,11 @@ struct OrderedText {
     OrderedText(OutputFile& file, Workers& pool) : out(&file), workers(&pool) {}
     OutputFile* out; // with workers, written by whoever holds writeMutex, until FinishText
     Workers* workers;
-    std::mutex listMutex;                          // guards pieces and spare
-    std::mutex writeMutex;                         // held by the thread writing pieces to out
-    std::atomic<bool> recheck{false};              // a piece became done: look at the front again
-    std::condition_variable taken;                 // the front piece was taken off the list
+    std::mutex listMutex;             // guards pieces and spare
+    std::mutex writeMutex;            // held by the thread writing pieces to out
+    std::atomic<bool> recheck{false}; // a piece became done: look at the front again
+    std::atomic<int> handing{0};      // workers that marked a piece done and have not left its hand-over
+    std::condition_variable taken;    // the front piece was taken off the list
     std::deque<std::unique_ptr<TextPiece>> pieces; // added, not yet written
     std::vector<std::unique_ptr<TextPiece>> spare; // pieces done with, their storage kept
 };
