@@ -188,7 +188,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
 // Objects of up to this many faces are made on the converting thread, each added to the files
 // as one finished piece: handing so little work to a worker and waiting for its turn costs more
 // than the work (a file of 200 000 one-triangle objects took 25x its one-thread time with 15).
-constexpr std::size_t HereObjectFaces = 256;
+constexpr std::size_t HereObjectFaces = 128;
 
 // The text that append adds, made here whole and added to text as one piece.
 void AppendMadeHere(OrderedText& text, const std::function<void(OrderedText&)>& append)
