@@ -185,6 +185,12 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
         },
         true);
 }
+// What the writers print of an object made on the converting thread, in file order.
+WriterNotes NotesAsMade(const ConversionOptions& options)
+{
+    return options.megapov || !options.quiet ? WriterNotes::All : WriterNotes::LeftOutOnly;
+}
+
 // Objects of up to this many faces are made on the converting thread, each added to the files
 // as one finished piece: handing so little work to a worker and waiting for its turn costs more
 // than the work (a file of 200 000 one-triangle objects took 25x its one-thread time with 15).
@@ -212,8 +218,7 @@ void WriteObjectHere(ConversionState& state, const std::string& name, const std:
         AppendMadeHere(*threads.udoText, [&](OrderedText& udo) {
             AppendObjectWireframe(udo, name, buffers, EdgesFound::ByPiece, job);
         });
-    const WriterNotes notes =
-        state.options.megapov || !state.options.quiet ? WriterNotes::All : WriterNotes::LeftOutOnly;
+    const WriterNotes notes = NotesAsMade(state.options);
     AppendMadeHere(*threads.includeText, [&](OrderedText& include) {
         AppendObjectDeclaration(include, name, buffers, state.table, job->smooth, state.options, notes, job,
                                 declareEmpty, declared);
@@ -247,8 +252,7 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
     // the edges, which only the UDO file needs, are found by a worker while the rest is made
     if (state.udo.file != nullptr)
         AppendObjectWireframe(*threads.udoText, name, buffers, EdgesFound::ByPiece, keep);
-    const WriterNotes notes =
-        state.options.megapov || !state.options.quiet ? WriterNotes::All : WriterNotes::LeftOutOnly;
+    const WriterNotes notes = NotesAsMade(state.options);
     AppendObjectDeclaration(*threads.includeText, name, buffers, state.table, job->smooth, state.options,
                             notes, keep, declareEmpty, declared);
 }
