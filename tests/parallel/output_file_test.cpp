@@ -1,6 +1,8 @@
 #include "parallel/output_file.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -9,6 +11,26 @@
 #include "test_support.h"
 
 class OutputFileTest : public TempFolderTest {};
+
+namespace {
+// size letters, drawn from random
+std::string RandomLetters(std::size_t size, std::mt19937& random)
+{
+    std::string text(size, '\0');
+    for (char& c : text) c = static_cast<char>('a' + random() % 26);
+    return text;
+}
+
+// The file holds exactly expected; on a difference, says where the first one is.
+void ExpectFileHolds(const std::filesystem::path& path, const std::string& expected)
+{
+    const std::string written = ReadWhole(path);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected)
+        << "first difference at byte "
+        << std::mismatch(written.begin(), written.end(), expected.begin()).first - written.begin();
+}
+} // namespace
 
 // Several times the flush threshold, in pieces of every size around it: the file holds every byte
 // once, in order, whichever piece crossed the threshold.
@@ -22,8 +44,7 @@ TEST_F(OutputFileTest, FileHoldsExactlyTheTextAcrossFlushes)
     std::mt19937 random(7);
     for (int round = 0; round < 3; ++round) {
         for (const std::size_t size : pieceSizes) {
-            std::string piece(size, '\0');
-            for (char& c : piece) c = static_cast<char>('a' + random() % 26);
+            std::string piece = RandomLetters(size, random);
             piece.back() = '\n';
             out.pending += piece;
             expected += piece;
@@ -31,11 +52,7 @@ TEST_F(OutputFileTest, FileHoldsExactlyTheTextAcrossFlushes)
         }
     }
     ASSERT_TRUE(CloseOutput(out));
-    const std::string written = ReadWhole(dir / "out.txt");
-    ASSERT_EQ(written.size(), expected.size());
-    EXPECT_TRUE(written == expected)
-        << "first difference at byte "
-        << std::mismatch(written.begin(), written.end(), expected.begin()).first - written.begin();
+    ExpectFileHolds(dir / "out.txt", expected);
 }
 
 // Texts handed over whole (the way finished pieces arrive) and text added to pending, in sizes on
@@ -58,8 +75,7 @@ TEST_F(OutputFileTest, FileHoldsExactlyTheTextHandedOverInLargeTexts)
     std::mt19937 random(11);
     for (int round = 0; round < 4; ++round) {
         for (const std::size_t size : sizes) {
-            std::string text(size, '\0');
-            for (char& c : text) c = static_cast<char>('a' + random() % 26);
+            std::string text = RandomLetters(size, random);
             expected += text;
             if ((round + size) % 3 == 0) {
                 out.pending += text;
@@ -73,11 +89,7 @@ TEST_F(OutputFileTest, FileHoldsExactlyTheTextHandedOverInLargeTexts)
         }
     }
     ASSERT_TRUE(CloseOutput(out));
-    const std::string written = ReadWhole(dir / "out.txt");
-    ASSERT_EQ(written.size(), expected.size());
-    EXPECT_TRUE(written == expected)
-        << "first difference at byte "
-        << std::mismatch(written.begin(), written.end(), expected.begin()).first - written.begin();
+    ExpectFileHolds(dir / "out.txt", expected);
 }
 
 // Room is reserved on disk ahead of a large file's text; what the file did not use goes back when
