@@ -16,6 +16,15 @@ constexpr double FastLimit = 1e13;
 // the exact binary value as printf does; |value| must be below FastLimit.
 std::uint64_t ScaledRounded(double magnitude, int precision)
 {
+    // The product in doubles settles it unless it falls on a half: rounding is monotonic and every
+    // half below 2^52 is a double, so the exact product lies on the same side of the half as the
+    // rounded one. On a half (ties, and near-ties rounded onto it) the exact way below decides.
+    const double approximate = magnitude * static_cast<double>(PowersOfTen[precision]);
+    if (approximate < 0x1p52) {
+        const auto whole = static_cast<std::uint64_t>(approximate);
+        const double fraction = approximate - static_cast<double>(whole); // exact below 2^52
+        if (fraction != 0.5) return whole + (fraction > 0.5 ? 1 : 0);
+    }
     std::uint64_t bits = 0;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);

@@ -73,6 +73,18 @@ TEST(AppendFixed, MatchesPrintfOnEveryFormatUsed)
     for (int n = 1; n <= 24;
          ++n) // exact binary fractions: true ties in the decimal just past the last one kept
         for (int k = -300; k <= 300; ++k) values.push_back(std::ldexp(k, -n) + (k % 7));
+    // a few units in the last place either side of a half in the last decimal kept, for the
+    // precisions used, from small to large magnitudes
+    std::uniform_int_distribution<std::int64_t> halves(-2000000000, 2000000000);
+    for (int i = 0; i < 3000; ++i) {
+        const std::int64_t k = halves(random) >> (i % 31);
+        for (const double scale : {1e5, 1e3, 1e0}) {
+            double value = (static_cast<double>(k) + 0.5) / scale;
+            for (int step = 0; step < 3; ++step) value = std::nextafter(value, -HUGE_VAL);
+            for (int step = 0; step < 7; ++step, value = std::nextafter(value, HUGE_VAL))
+                values.push_back(value);
+        }
+    }
     std::uniform_int_distribution<std::uint64_t> anyBits;
     while (values.size() < 200000) { // any bit pattern at all: every exponent, subnormals included
         const std::uint64_t bits = anyBits(random);
