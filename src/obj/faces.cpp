@@ -50,13 +50,23 @@ void AddTriangles(const Corner* corners, const std::vector<std::array<std::uint3
 
 // The usual token, "v", "v/vt", "v//vn" or "v/vt/vn" of positive numbers of at most nine digits,
 // read in one pass; false (parsed untouched) for any other, which the general reading takes.
-bool ParsePlainCornerAt(const char*& at, const char* const end, CornerToken& parsed)
+bool ParsePlainCornerAt(const char*& at, const char* const begin, const char* const end, CornerToken& parsed)
 {
     const char* p = at;
     std::int32_t numbers[3] = {0, 0, 0};
     int fields = 1;
     int count = 0;
+    const bool eightAtATime = ReadsEightDigits && end - begin >= 8;
     for (;;) {
+        if (eightAtATime) {
+            // up to seven digits in one step; eight or more are left to the loop below
+            const std::uint64_t digits = EightDigitBytesAt(p, begin, end);
+            const int length = LeadingDigits(digits);
+            if (length > 0 && length < 8) {
+                numbers[count++] = static_cast<std::int32_t>(ValueOfDigits(digits, length));
+                p += length;
+            }
+        }
         if (p != end && IsAsciiDigit(*p)) {
             std::int32_t value = *p++ - '0';
             int digits = 1;
@@ -83,9 +93,10 @@ bool ParsePlainCornerAt(const char*& at, const char* const end, CornerToken& par
 
 // Parses the corner token that starts at at and ends at the next white space (or end); returns
 // where it stopped.
-const char* ParseCornerAt(const char* at, const char* const end, CornerToken& parsed)
+// begin: where the text that holds the token starts, which may be read.
+const char* ParseCornerAt(const char* at, const char* const begin, const char* const end, CornerToken& parsed)
 {
-    if (ParsePlainCornerAt(at, end, parsed)) return at;
+    if (ParsePlainCornerAt(at, begin, end, parsed)) return at;
     constexpr std::uint64_t Saturated = std::numeric_limits<std::int32_t>::max();
     int fields = 1;
     int count = 0;
@@ -121,7 +132,7 @@ const char* ParseCornerAt(const char* at, const char* const end, CornerToken& pa
 void ParseCornerToken(std::string_view token, CornerToken& parsed)
 {
     // a token holds no white space; what follows any would not belong to it
-    ParseCornerAt(token.data(), token.data() + token.size(), parsed);
+    ParseCornerAt(token.data(), token.data(), token.data() + token.size(), parsed);
 }
 
 namespace {
@@ -174,7 +185,7 @@ void ScanFaceCorners(std::string_view rest, std::vector<CornerToken>& tokens)
     for (;;) {
         while (at != end && IsAsciiSpace(*at)) ++at;
         if (at == end) break;
-        at = ParseCornerAt(at, end, tokens.emplace_back());
+        at = ParseCornerAt(at, rest.data(), end, tokens.emplace_back());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 namespace {
+constexpr std::uint64_t WholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -17,6 +18,29 @@ bool ReadShortDecimal(const char* p, const char* const end, double& value, const
 {
     const bool negative = p != end && *p == '-';
     p += negative;
+    if (ReadsEightDigits && end - p >= 8) {
+        // the same form eight digits at a time, up to seven before the point and seven after it
+        const std::uint64_t head = EightDigitBytesAt(p, p, end);
+        const int wholeDigits = LeadingDigits(head);
+        if (wholeDigits < 8) {
+            std::uint64_t whole = wholeDigits == 0 ? 0 : ValueOfDigits(head, wholeDigits);
+            const char* q = p + wholeDigits; // before end: at most seven of the eight are digits
+            int fraction = 0;
+            if (*q == '.') {
+                const std::uint64_t tail = EightDigitBytesAt(q + 1, p, end);
+                fraction = LeadingDigits(tail);
+                if (fraction > 0 && fraction < 8)
+                    whole = whole * WholePowersOfTen[fraction] + ValueOfDigits(tail, fraction);
+                q += 1 + fraction;
+            }
+            if (fraction < 8 && wholeDigits + fraction > 0 && (q == end || (*q != 'e' && *q != 'E'))) {
+                const double magnitude = static_cast<double>(whole) / ExactPowersOfTen[fraction];
+                value = negative ? -magnitude : magnitude;
+                stop = q;
+                return true;
+            }
+        }
+    }
     {
         // the most common form, digits with or without a fraction and 15 digits at most: the
         // leading zeros that the loop below passes over add nothing to the value

@@ -67,6 +67,12 @@ TEST(ReadNumber, QuickPathGivesWhatFromCharsGives)
         std::from_chars(text.data(), text.data() + text.size(), expected, std::chars_format::general);
         const double got = ReadNumber(text);
         ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
+        // the same number with more text after it, and at the end of a longer line
+        const double followed = ReadNumber(text + " 12 7/8");
+        ASSERT_EQ(std::memcmp(&followed, &expected, sizeof got), 0) << text;
+        Point3 point;
+        ParseVector3("1 2 " + text, point);
+        ASSERT_EQ(std::memcmp(&point.z, &expected, sizeof got), 0) << text;
     }
 }
 
