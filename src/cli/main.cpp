@@ -27,11 +27,20 @@ void OpenClosedStandardStreams()
 // allocates: a three-vertex file then ran out of memory with every core at some limits and not
 // at others. One arena for all the threads, and worker stacks of 1 MiB (they hold a few buffers
 // of some KiB, and nothing recurses deeper than a tree's height), keep the space for the
-// conversion; without a limit nothing changes.
+// conversion.
+// Without a limit, each thread's heap grows HeapGrowth at a time instead of a few pages at a time:
+// every growth changes the process's mappings, which holds up the page faults of all the other
+// threads, and at the start of a conversion on every core that kept most of them waiting. The
+// memory is still only taken as it is touched.
+constexpr int HeapGrowth = 64 << 20;
+
 void FitThreadsToAddressLimit()
 {
     struct rlimit limit {};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        ::mallopt(M_TOP_PAD, HeapGrowth);
+        return;
+    }
     ::mallopt(M_ARENA_MAX, 1);
     pthread_attr_t attributes;
     if (::pthread_attr_init(&attributes) != 0) return;
