@@ -1,5 +1,6 @@
 #include "convert/object_jobs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -145,16 +146,38 @@ void SayWholeObjectNotes(const ConversionState& state, const std::string& name, 
     }
 }
 
+// About the length of an object's text in the mesh include, a little more in the usual case.
+std::size_t WholeTextEstimate(const ObjectBuffers& buffers, bool megapov)
+{
+    return FaceCount(buffers.faces) * (megapov ? 96 : 224) +
+           static_cast<std::size_t>(ObjectVertexCount(buffers)) * 64 + 1024;
+}
+
+// Whole objects' text that may wait in a file's queue, made or being made: a few objects per two
+// threads keep every worker busy while the writer catches up, but where the text is long the
+// writer is what the run waits for, and more text waiting for it only takes memory (with 15
+// threads, POV-Ray 3 objects of 20 000 triangles: 4 held take the time 8 do, 19 MiB less).
+constexpr std::size_t HeldTextBudget = std::size_t{24} << 20;
+constexpr std::size_t FewestHeld = 3; // 2 cost 1.17x the time
+
+std::size_t WholeObjectsHeld(std::size_t threads, std::size_t textEstimate)
+{
+    const std::size_t most = threads / 2 + 1;
+    const std::size_t fit = HeldTextBudget / std::max<std::size_t>(textEstimate, 1);
+    return std::min(most, std::max(FewestHeld, fit));
+}
+
 // Hands a finished object whose text one worker makes whole: its notes are printed here first,
-// in file order, so that the task only makes text. At most one such object per two threads waits
-// in each file's queue.
+// in file order, so that the task only makes text. At most WholeObjectsHeld such objects wait in
+// each file's queue.
 void WriteWholeObject(ConversionState& state, const std::string& name, std::shared_ptr<ObjectJob> job,
                       std::shared_ptr<const MaterialTable> table, bool declareEmpty,
                       std::atomic<std::uint8_t>& declared)
 {
     ConversionThreads& threads = *state.threads;
     const ConversionOptions& options = state.options;
-    const std::size_t held = threads.pool->workers.threads.size() / 2 + 1;
+    const std::size_t held = WholeObjectsHeld(threads.pool->workers.threads.size(),
+                                              WholeTextEstimate(job->buffers, options.megapov));
     SayWholeObjectNotes(state, name, job->buffers, *table);
     if (state.udo.file != nullptr) {
         LimitHeldPieces(*threads.udoText, held);
@@ -176,8 +199,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
         *threads.includeText,
         [job, name, table, options, declareEmpty, &declared](PieceText& out) {
             if (options.smooth) ComputeSmoothNormals(job->buffers, options.smoothAngle, job->smooth);
-            out.text.reserve(FaceCount(job->buffers.faces) * (options.megapov ? 96 : 224) +
-                             static_cast<std::size_t>(ObjectVertexCount(job->buffers)) * 64 + 1024);
+            out.text.reserve(WholeTextEstimate(job->buffers, options.megapov));
             MakeTextHere(out, [&](OrderedText& text) {
                 AppendObjectDeclaration(text, name, job->buffers, *table, job->smooth, options,
                                         WriterNotes::None, nullptr, declareEmpty, declared);
