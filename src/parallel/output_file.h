@@ -11,11 +11,12 @@
 // enough that the text being appended stays in the processor's cache until it is written.
 constexpr std::size_t FlushThreshold = 256 * 1024;
 // Each write call hands the kernel at most this much, ending on a multiple of WriteAlignment in
-// the file (but the last). The kernel sizes the pages of its cache by the call: a larger call gets
-// pages of up to 2 MiB, which on a machine that hands idle memory back to its host come from
-// memory it must first fetch back, and a conversion that follows a pause then spends most of its
-// time in the writes; pages of at most 256 KiB come from memory the system used a moment ago.
-constexpr std::size_t MostPerWrite = 256 * 1024;
+// the file (but the last). The kernel sizes the pages of its cache by the call: calls of several
+// MiB get pages of up to 2 MiB, which on a machine that hands idle memory back to its host come
+// from memory it must first fetch back, and a conversion that follows a pause then spent most of
+// its time in the writes. Calls of 1 MiB show no such cost, and the one writer of a file, which a
+// run on every core waits for, spends less per byte than with 256 KiB.
+constexpr std::size_t MostPerWrite = 1024 * 1024;
 constexpr std::size_t WriteAlignment = 64 * 1024;
 
 struct OutputFile {
