@@ -201,42 +201,6 @@ void BorrowEarlierRecord(std::int64_t global, std::int64_t total, BorrowedRecord
     borrowed.slotOf[at] = static_cast<std::int32_t>(borrowed.globals.size());
 }
 
-std::int64_t FileIndex(std::int32_t local, std::int64_t base, std::int64_t total,
-                       const BorrowedRecords& borrowed)
-{
-    const std::int64_t own = total - base;
-    if (local < own) return base + local;
-    return static_cast<std::int64_t>(borrowed.globals[static_cast<std::size_t>(local - own)]) - 1;
-}
-
-std::int32_t LocalVertex(const ObjectBuffers& b, std::int32_t global)
-{
-    return LocalIndex(global, b.vertexBase, RecordCount(b.vertices), b.borrowedVertices);
-}
-std::int32_t LocalNormal(const ObjectBuffers& b, std::int32_t global)
-{
-    return LocalIndex(global, b.normalBase, RecordCount(b.normals), b.borrowedNormals);
-}
-std::int32_t LocalTexCoord(const ObjectBuffers& b, std::int32_t global)
-{
-    return LocalIndex(global, b.texBase, RecordCount(b.texCoords), b.borrowedTexCoords);
-}
-const Point3& ObjectVertex(const ObjectBuffers& b, std::int32_t local)
-{
-    const auto total = RecordCount(b.vertices);
-    return RecordAt(b.vertices, FileIndex(local, b.vertexBase, total, b.borrowedVertices));
-}
-const Point3& ObjectNormal(const ObjectBuffers& b, std::int32_t local)
-{
-    const auto total = RecordCount(b.normals);
-    return RecordAt(b.normals, FileIndex(local, b.normalBase, total, b.borrowedNormals));
-}
-const TexCoord& ObjectTexCoord(const ObjectBuffers& b, std::int32_t local)
-{
-    const auto total = RecordCount(b.texCoords);
-    return RecordAt(b.texCoords, FileIndex(local, b.texBase, total, b.borrowedTexCoords));
-}
-
 namespace {
 constexpr std::size_t MinEdgeSlots = 1024;
 

@@ -310,8 +310,13 @@ inline void BorrowRecord(std::int64_t global, std::int64_t base, std::int64_t to
     if (global >= 1 && global <= base && global <= total) BorrowEarlierRecord(global, total, borrowed);
 }
 // File index (from 0) of an object-local index, which must be valid.
-std::int64_t FileIndex(std::int32_t local, std::int64_t base, std::int64_t total,
-                       const BorrowedRecords& borrowed);
+inline std::int64_t FileIndex(std::int32_t local, std::int64_t base, std::int64_t total,
+                              const BorrowedRecords& borrowed)
+{
+    const std::int64_t own = total - base;
+    if (local < own) return base + local;
+    return static_cast<std::int64_t>(borrowed.globals[static_cast<std::size_t>(local - own)]) - 1;
+}
 
 inline std::int64_t OwnVertexCount(const ObjectBuffers& b)
 {
@@ -338,9 +343,27 @@ inline std::int64_t ObjectTexCoordCount(const ObjectBuffers& b)
 {
     return OwnTexCoordCount(b) + static_cast<std::int64_t>(b.borrowedTexCoords.globals.size());
 }
-std::int32_t LocalVertex(const ObjectBuffers& b, std::int32_t global);
-std::int32_t LocalNormal(const ObjectBuffers& b, std::int32_t global);
-std::int32_t LocalTexCoord(const ObjectBuffers& b, std::int32_t global);
-const Point3& ObjectVertex(const ObjectBuffers& b, std::int32_t local);
-const Point3& ObjectNormal(const ObjectBuffers& b, std::int32_t local);
-const TexCoord& ObjectTexCoord(const ObjectBuffers& b, std::int32_t local);
+inline std::int32_t LocalVertex(const ObjectBuffers& b, std::int32_t global)
+{
+    return LocalIndex(global, b.vertexBase, RecordCount(b.vertices), b.borrowedVertices);
+}
+inline std::int32_t LocalNormal(const ObjectBuffers& b, std::int32_t global)
+{
+    return LocalIndex(global, b.normalBase, RecordCount(b.normals), b.borrowedNormals);
+}
+inline std::int32_t LocalTexCoord(const ObjectBuffers& b, std::int32_t global)
+{
+    return LocalIndex(global, b.texBase, RecordCount(b.texCoords), b.borrowedTexCoords);
+}
+inline const Point3& ObjectVertex(const ObjectBuffers& b, std::int32_t local)
+{
+    return RecordAt(b.vertices, FileIndex(local, b.vertexBase, RecordCount(b.vertices), b.borrowedVertices));
+}
+inline const Point3& ObjectNormal(const ObjectBuffers& b, std::int32_t local)
+{
+    return RecordAt(b.normals, FileIndex(local, b.normalBase, RecordCount(b.normals), b.borrowedNormals));
+}
+inline const TexCoord& ObjectTexCoord(const ObjectBuffers& b, std::int32_t local)
+{
+    return RecordAt(b.texCoords, FileIndex(local, b.texBase, RecordCount(b.texCoords), b.borrowedTexCoords));
+}
