@@ -31,8 +31,10 @@ void OpenClosedStandardStreams()
 // Without a limit, each thread's heap grows HeapGrowth at a time instead of a few pages at a time:
 // every growth changes the process's mappings, which holds up the page faults of all the other
 // threads, and at the start of a conversion on every core that kept most of them waiting. The
-// memory is still only taken as it is touched.
-constexpr int HeapGrowth = 64 << 20;
+// memory is still only taken as it is touched, but a heap also keeps that much of what is freed at
+// its top: with 64 MiB a model of one large object peaked 13-23 MiB higher with every core, with
+// 4 MiB as before, in the same time.
+constexpr int HeapGrowth = 4 << 20;
 
 void FitThreadsToAddressLimit()
 {
