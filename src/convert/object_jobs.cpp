@@ -76,8 +76,9 @@ std::shared_ptr<ObjectJob> TakeObject(ObjectBuffers& buffers, const std::shared_
 
 // Objects of up to this many faces are written whole by one worker each, several side by side;
 // the text of a larger one is made in pieces by all of them. A whole object's text waits whole
-// until the objects before it are written, and a few per thread wait at once: beyond this size
-// (about 14 MB of POV-Ray 3 text) that costs more memory than sharing the object costs time.
+// until the objects before it are written, and several wait at once (WholeObjectsHeld): beyond
+// this size (about 14 MB of POV-Ray 3 text) that costs more memory than sharing the object costs
+// time.
 constexpr std::size_t WholeObjectFaces = 1 << 16;
 // Materials beyond which the table is not copied for such workers: its copies would cost more
 // than the objects' text.
