@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "obj/geometry.h"
@@ -19,17 +20,29 @@ constexpr std::size_t RecordBlockSize = std::size_t{1} << RecordBlockBits;
 // Records are numbered by 32-bit indices.
 constexpr std::size_t MaxRecordBlocks = (std::size_t{1} << 31) / RecordBlockSize;
 
+// A block of records, its storage taken as it comes: a record is written whole when it is
+// appended, so its block's pages are touched one by one as records come (making the block by
+// constructing every record would write a block's 1.5 MB up front, on the thread appending).
+template <typename T> struct RecordBlockDeleter {
+    void operator()(T* records) const { ::operator delete(records); }
+};
+template <typename T> using RecordBlock = std::unique_ptr<T[], RecordBlockDeleter<T>>;
+template <typename T> RecordBlock<T> NewRecordBlock()
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    return RecordBlock<T>(static_cast<T*>(::operator new(RecordBlockSize * sizeof(T))));
+}
+
 template <typename T> struct RecordStore {
     // The table of blocks is made whole with the store and never moves: threads that read
     // records through it while more are appended read only slots filled before they were handed
     // the records. blockCount is the appending thread's own.
-    std::unique_ptr<std::unique_ptr<T[]>[]> blocks =
-        std::make_unique<std::unique_ptr<T[]>[]>(MaxRecordBlocks);
+    std::unique_ptr<RecordBlock<T>[]> blocks = std::make_unique<RecordBlock<T>[]>(MaxRecordBlocks);
     std::size_t blockCount = 0;
     // Blocks made ahead on another thread, their pages touched there, so that the thread that
     // appends the records does not take each page fault itself; taken before a new block is made.
     std::mutex readyMutex; // guards ready and promised
-    std::vector<std::unique_ptr<T[]>> ready;
+    std::vector<RecordBlock<T>> ready;
     std::size_t promised = 0; // blocks being made ahead
 };
 template <typename T> struct RecordArray {
@@ -56,7 +69,7 @@ template <typename T> void MakeRoomForRecord(RecordArray<T>& records)
 {
     if ((records.count & (RecordBlockSize - 1)) != 0) return;
     RecordStore<T>& store = StoreOf(records);
-    std::unique_ptr<T[]> block;
+    RecordBlock<T> block;
     {
         const std::lock_guard lock(store.readyMutex);
         if (!store.ready.empty()) {
@@ -64,7 +77,7 @@ template <typename T> void MakeRoomForRecord(RecordArray<T>& records)
             store.ready.pop_back();
         }
     }
-    if (!block) block = std::make_unique_for_overwrite<T[]>(RecordBlockSize);
+    if (!block) block = NewRecordBlock<T>();
     store.blocks[store.blockCount++] = std::move(block);
 }
 // How many blocks appending count more records would add beyond those made or being made ahead;
@@ -84,21 +97,21 @@ template <typename T> std::size_t PromiseBlocksAhead(RecordArray<T>& records, st
 template <typename T> void MakeBlocksAhead(RecordStore<T>& store, std::size_t count)
 {
     constexpr std::size_t PageBytes = 4096;
-    std::vector<std::unique_ptr<T[]>> made;
+    std::vector<RecordBlock<T>> made;
     for (std::size_t k = 0; k < count; ++k) {
-        made.push_back(std::make_unique_for_overwrite<T[]>(RecordBlockSize));
+        made.push_back(NewRecordBlock<T>());
         volatile char* const bytes = reinterpret_cast<char*>(made.back().get());
         for (std::size_t at = 0; at < RecordBlockSize * sizeof(T); at += PageBytes) bytes[at] = 0;
     }
     const std::lock_guard lock(store.readyMutex);
-    for (std::unique_ptr<T[]>& block : made) store.ready.push_back(std::move(block));
+    for (RecordBlock<T>& block : made) store.ready.push_back(std::move(block));
     store.promised -= count;
 }
 // Frees the blocks made ahead and not taken, once no more records will come.
 template <typename T> void DropBlocksAhead(RecordArray<T>& records)
 {
     if (!records.store) return;
-    std::vector<std::unique_ptr<T[]>> unused;
+    std::vector<RecordBlock<T>> unused;
     const std::lock_guard lock(records.store->readyMutex);
     unused.swap(records.store->ready);
 }
