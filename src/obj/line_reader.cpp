@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::size_t BlockSize = 1 << 20;
+// The buffer a reader starts with. It only has to show a byte order mark: the OBJ file's blocks are
+// read into their own text, and a larger first read costs its fresh pages for nothing (on a large
+// file with every core, 1 MiB was a millisecond before the first block was read). Reading line by
+// line grows it as the lines need.
+constexpr std::size_t FirstBufferSize = 64 * 1024;
 
 // Moves the unread tail to the front and reads more behind it; false when nothing more came.
 bool Refill(LineReader& reader)
@@ -96,11 +100,10 @@ bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnl
     reader.device = static_cast<std::uint64_t>(info.st_dev);
     reader.inode = static_cast<std::uint64_t>(info.st_ino);
     std::setvbuf(reader.file, nullptr, _IONBF, 0); // our own buffer is the only one
-    // a small file needs no large buffer; a large one reads in blocks of BlockSize
     const std::int64_t size = FileSizeOf(reader);
-    reader.buffer.resize(size < static_cast<std::int64_t>(BlockSize)
+    reader.buffer.resize(size < static_cast<std::int64_t>(FirstBufferSize)
                              ? std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 4096)
-                             : BlockSize);
+                             : FirstBufferSize);
     Refill(reader);
     if (reader.end >= 3 && std::memcmp(reader.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
         reader.start = 3;
