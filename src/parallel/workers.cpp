@@ -20,6 +20,9 @@ void RunTask(Workers& workers, WorkerTask& task)
 
 void WorkLoop(Workers& workers)
 {
+    // this thread's heap is made now, while the pool is being started, rather than by its first
+    // task, when every worker makes its own at once and each waits on the others' mappings
+    ::operator delete(::operator new(1));
     std::unique_lock lock(workers.mutex);
     for (;;) {
         ++workers.idle;
