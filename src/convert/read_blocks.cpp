@@ -25,10 +25,15 @@ template <typename T> void PrepareRecords(Workers& workers, RecordArray<T>& reco
     });
 }
 
+// Below this size a file's records take a block or two of each kind, whose pages this thread
+// touches as its records come: blocks made ahead would mostly go unused, their pages touched
+// and given back for nothing (a few milliseconds of a small file's conversion).
+constexpr std::int64_t RecordsAheadFrom = std::int64_t{4} << 20;
+
 void PrepareRecordRoom(ConversionState& state, const ScannedBlock& block)
 {
     Workers& workers = state.threads->pool->workers;
-    if (!HasWorkers(workers)) return;
+    if (!HasWorkers(workers) || state.fileSize < RecordsAheadFrom) return;
     PrepareRecords(workers, state.buffers.vertices, block.vertices.size());
     PrepareRecords(workers, state.buffers.normals, block.normals.size());
     PrepareRecords(workers, state.buffers.texCoords, block.texCoords.size());
