@@ -121,26 +121,6 @@ void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
 }
 } // namespace
 
-namespace {
-// Room for the records of text of size bytes in the usual lengths of lines, taken at once: lists
-// grown step by step touch about twice their memory afresh, and the first blocks of a run, scanned
-// by every core at once, spent most of their time in page faults.
-void ReserveRecords(ScannedBlock& block, std::size_t size)
-{
-    const auto atLeast = [](auto& list, std::size_t count) {
-        if (list.capacity() < count) list.reserve(count);
-    };
-    atLeast(block.lines, size / 24);
-    atLeast(block.vertices, size / 28);
-    atLeast(block.normals, size / 28);
-    atLeast(block.texCoords, size / 20);
-    atLeast(block.corners, size / 8);
-    atLeast(block.writtenCorners, size / 8);
-    atLeast(block.faces, size / 10);
-    atLeast(block.startsPolygon, size / 10);
-}
-} // namespace
-
 void ScanBlock(ScannedBlock& block)
 {
     block.lines.clear();
@@ -158,7 +138,6 @@ void ScanBlock(ScannedBlock& block)
     block.maxNormalExcess = INT64_MIN;
     char* const base = block.text.data();
     const std::size_t size = block.text.size();
-    ReserveRecords(block, size);
     // most files have no carriage return at all: then each line needs one search only
     const bool returns = size > 0 && std::memchr(base, '\r', size) != nullptr;
     // nor any backslash: then no line goes on in the next
