@@ -80,8 +80,8 @@ std::shared_ptr<ObjectJob> TakeObject(ObjectBuffers& buffers, const std::shared_
 // this size (about 14 MB of POV-Ray 3 text) that costs more memory than sharing the object costs
 // time.
 constexpr std::size_t WholeObjectFaces = 1 << 16;
-// Materials beyond which the table is not copied for such workers: its copies would cost more
-// than the objects' text.
+// Materials beyond which the table is not copied for such workers: a copy shares all but the last
+// few dozen entries, but its table of chunks grows with the materials.
 constexpr std::size_t CopiedMaterials = 4096;
 
 // The table as it stands, for tasks that read it while it grows; null when it is too large.

@@ -1,6 +1,9 @@
 #pragma once
 // The material table of one conversion, the MTL reader and the usemtl lookup.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,8 +36,68 @@ struct Material {
     bool placeholder = false;
 };
 
+// The table's entries: those before the last MaterialChunkSize or fewer in shared chunks that never
+// change, the rest in a tail of the list's own. A copy shares the chunks and copies the tail, so
+// the copy that a worker takes of a table that grows by a material per object costs a few dozen
+// entries, not the whole table (with 4 000 objects and materials, copying every entry made the
+// conversion 4x slower with every core than with one). Only the last entry is changed in place
+// (its properties as the library gives them), and it is always in the tail.
+constexpr std::size_t MaterialChunkSize = 64;
+class MaterialList {
+  public:
+    std::size_t size() const { return chunks_.size() * MaterialChunkSize + tail_.size(); }
+    bool empty() const { return tail_.empty(); } // the tail is only empty when the list is
+    const Material& operator[](std::size_t index) const
+    {
+        const std::size_t chunk = index / MaterialChunkSize;
+        return chunk < chunks_.size() ? (*chunks_[chunk])[index % MaterialChunkSize]
+                                      : tail_[index - chunks_.size() * MaterialChunkSize];
+    }
+    const Material& back() const { return tail_.back(); }
+    Material& back() { return tail_.back(); }
+    void push_back(Material material)
+    {
+        if (tail_.size() == MaterialChunkSize) {
+            chunks_.push_back(std::make_shared<const std::vector<Material>>(std::move(tail_)));
+            tail_.clear();
+            tail_.reserve(MaterialChunkSize);
+        }
+        tail_.push_back(std::move(material));
+    }
+
+    struct const_iterator {
+        const MaterialList* list = nullptr;
+        std::size_t index = 0;
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Material;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Material*;
+        using reference = const Material&;
+        const Material& operator*() const { return (*list)[index]; }
+        const Material* operator->() const { return &(*list)[index]; }
+        const_iterator& operator++()
+        {
+            ++index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++index;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return index == other.index; }
+    };
+    const_iterator begin() const { return const_iterator{this, 0}; }
+    const_iterator end() const { return const_iterator{this, size()}; }
+
+  private:
+    std::vector<std::shared_ptr<const std::vector<Material>>> chunks_;
+    std::vector<Material> tail_;
+};
+
 struct MaterialTable {
-    std::vector<Material> entries;                             // only grows; an index handed out stays valid
+    MaterialList entries;                                      // only grows; an index handed out stays valid
     std::unordered_map<std::string, std::int32_t> firstByName; // lowest index of each name
     std::set<std::pair<std::uint64_t, std::uint64_t>> librariesRead; // device and inode of each
     bool quiet = false;        // no "Dummy texture" notes on standard error

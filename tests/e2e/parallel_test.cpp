@@ -229,6 +229,40 @@ TEST_F(SameForAnyThreadCount, ContinuedLinesAcrossBlockBoundaries)
     EXPECT_TRUE(fromContinued == ReadWhole(dir / "one" / "model.inc"));
 }
 
+// A material of its own for every object, none of them in a library until one read half way, after
+// an object has ended, names some, its top lines giving the last placeholder (the ended object's)
+// properties that -tr writes into a mesh: the objects handed to workers take the table as it
+// stood when they ended, across many chunks of entries.
+TEST_F(SameForAnyThreadCount, ObjectsEachWithANewMaterial)
+{
+    std::string model;
+    int vertices = 0;
+    for (int object = 0; object < 200; ++object) {
+        model += "g part" + std::to_string(object) + "\n";
+        if (object == 100) model += "mtllib late.mtl\n";
+        model += "usemtl own" + std::to_string(object) + "\n";
+        const int base = vertices;
+        for (int i = 0; i < 11; ++i)
+            for (int j = 0; j < 11; ++j, ++vertices)
+                model += "v " + std::to_string(i * 0.5 + object) + " " + std::to_string(j * 0.25) + " 0\n";
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j) {
+                const std::string a = std::to_string(base + i * 11 + j + 1);
+                const std::string b = std::to_string(base + i * 11 + j + 2);
+                const std::string c = std::to_string(base + i * 11 + j + 12);
+                const std::string d = std::to_string(base + i * 11 + j + 13);
+                model += "f " + a + " " + b + " " + d + "\nf " + a + " " + d + " " + c + "\n";
+            }
+    }
+    const std::string library = "d 0.5\nNi 1.5\nnewmtl own150\nKd 1 0 0\nnewmtl own7\nd 0.5\nNi 1.3\n";
+    for (const std::vector<std::string>& options : OptionSets) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        std::vector<std::string> arguments = options;
+        arguments.push_back("model.obj");
+        ConvertBoth({{"model.obj", model}, {"late.mtl", library}}, arguments);
+    }
+}
+
 // Vertex colours on the blocks' boundaries: the generated model with a colour on two of every
 // three v lines, its materials left undefined so that every face takes the colours.
 TEST_F(SameForAnyThreadCount, VertexColoursAcrossBlockBoundaries)

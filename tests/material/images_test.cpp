@@ -15,7 +15,7 @@ Material MaterialOf(const std::string& name, const std::string& mapKd, const std
 std::string Advice(const std::vector<Material>& materials)
 {
     MaterialTable table;
-    table.entries = materials;
+    for (const Material& m : materials) table.entries.push_back(m);
     testing::internal::CaptureStdout();
     ReportImageFiles(table);
     return testing::internal::GetCapturedStdout();

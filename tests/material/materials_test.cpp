@@ -108,6 +108,40 @@ TEST(FindOrAddMaterial, TableHasNoFixedCapacity)
     EXPECT_EQ(FindOrAddMaterial("m150", table), 150);
 }
 
+// A copy of the table (what a worker takes with a whole object) keeps the entries as they were when
+// it was taken, whatever the table gets afterwards: new entries, and the last one's properties,
+// however many chunks of entries lie before it.
+TEST(MaterialList, CopyKeepsTheEntriesOfItsTime)
+{
+    for (const std::size_t before : {std::size_t{1}, MaterialChunkSize - 1, MaterialChunkSize,
+                                     MaterialChunkSize + 1, 3 * MaterialChunkSize}) {
+        SCOPED_TRACE(before);
+        MaterialTable table;
+        for (std::size_t k = 0; k < before; ++k) AppendMaterial(table, "m" + std::to_string(k));
+        const MaterialList copy = table.entries;
+        table.entries.back().ns = 5.0; // a library's property line for the last entry
+        for (std::size_t k = 0; k < 2 * MaterialChunkSize + 3; ++k)
+            AppendMaterial(table, "n" + std::to_string(k));
+        table.entries.back().kd.x = 0.25;
+        ASSERT_EQ(copy.size(), before);
+        EXPECT_EQ(copy.back().ns, 0.0);
+        EXPECT_EQ(table.entries[before - 1].ns, 5.0);
+        ASSERT_EQ(table.entries.size(), before + 2 * MaterialChunkSize + 3);
+        EXPECT_EQ(table.entries.back().kd.x, 0.25);
+        std::size_t k = 0;
+        for (const Material& m : copy) EXPECT_EQ(m.name, "m" + std::to_string(k++));
+        EXPECT_EQ(k, before);
+        k = 0;
+        for (const Material& m : table.entries) {
+            const std::string expected =
+                k < before ? "m" + std::to_string(k) : "n" + std::to_string(k - before);
+            EXPECT_EQ(m.name, expected) << k;
+            EXPECT_EQ(&table.entries[k], &m);
+            ++k;
+        }
+    }
+}
+
 TEST(MakeMaterialName, TextureIdentifierParses)
 {
     struct Case {
