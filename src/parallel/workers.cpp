@@ -13,9 +13,15 @@ void RunTask(Workers& workers, WorkerTask& task)
     }
     if (task.done != nullptr) task.done->store(true);
     task.run = nullptr; // what it captured goes now, on this thread
-    const std::lock_guard lock(workers.mutex);
-    --workers.outstanding;
-    if (workers.waiting > 0) workers.finished.notify_all();
+    bool anyWaiting = false;
+    {
+        const std::lock_guard lock(workers.mutex);
+        --workers.outstanding;
+        anyWaiting = workers.waiting > 0;
+    }
+    // woken after the mutex is free, the waiters need not wait for it again (the pool's threads
+    // are joined before it ends, so it outlives this call)
+    if (anyWaiting) workers.finished.notify_all();
 }
 
 void WorkLoop(Workers& workers)
@@ -56,10 +62,14 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done
         RunTask(workers, inline_);
         return;
     }
-    const std::lock_guard lock(workers.mutex);
-    queue.push_back(WorkerTask{std::move(task), done});
-    ++workers.outstanding;
-    if (workers.idle > 0) workers.wake.notify_one();
+    bool anyIdle = false;
+    {
+        const std::lock_guard lock(workers.mutex);
+        queue.push_back(WorkerTask{std::move(task), done});
+        ++workers.outstanding;
+        anyIdle = workers.idle > 0;
+    }
+    if (anyIdle) workers.wake.notify_one();
 }
 } // namespace
 
