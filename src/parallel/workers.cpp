@@ -1,9 +1,45 @@
 #include "parallel/workers.h"
 
+#include <chrono>
 #include <new>
 #include <system_error>
 
 namespace {
+// How long a thread with nothing to do looks for work before it sleeps. Waking a sleeping thread
+// costs the waker a system call, and on a virtual machine the wake-up of an idle processor as
+// well: tasks handed over closer together than this are taken without either (many small
+// objects, the blocks of a scan).
+constexpr auto SpinTime = std::chrono::microseconds(50);
+
+inline void PauseSpin()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Whether ready() became true within SpinTime.
+template <class Ready> bool SpinUntil(const Ready& ready)
+{
+    const auto until = std::chrono::steady_clock::now() + SpinTime;
+    for (;;) {
+        for (int k = 0; k < 64; ++k) {
+            if (ready()) return true;
+            PauseSpin();
+        }
+        if (std::chrono::steady_clock::now() >= until) return ready();
+    }
+}
+
+// The next task of queue, taken under the pool's mutex.
+WorkerTask TakeTask(Workers& workers, std::deque<WorkerTask>& queue)
+{
+    WorkerTask task = std::move(queue.front());
+    queue.pop_front();
+    workers.queued.fetch_sub(1, std::memory_order_relaxed);
+    return task;
+}
+
 void RunTask(Workers& workers, WorkerTask& task)
 {
     try {
@@ -31,6 +67,14 @@ void WorkLoop(Workers& workers)
     ::operator delete(::operator new(1));
     std::unique_lock lock(workers.mutex);
     for (;;) {
+        if (workers.queued.load(std::memory_order_relaxed) == 0 && !workers.stopping) {
+            // counted as spinning, this thread is not woken for the next task queued
+            ++workers.spinning;
+            lock.unlock();
+            SpinUntil([&] { return workers.queued.load(std::memory_order_relaxed) > 0; });
+            lock.lock();
+            --workers.spinning;
+        }
         ++workers.idle;
         workers.wake.wait(lock, [&] {
             return workers.stopping || !workers.urgent.empty() || !workers.ahead.empty() ||
@@ -41,8 +85,7 @@ void WorkLoop(Workers& workers)
                                         : !workers.ahead.empty() ? workers.ahead
                                                                  : workers.background;
         if (queue.empty()) return; // stopping, and nothing is left
-        WorkerTask task = std::move(queue.front());
-        queue.pop_front();
+        WorkerTask task = TakeTask(workers, queue);
         lock.unlock();
         RunTask(workers, task);
         lock.lock();
@@ -62,14 +105,16 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done
         RunTask(workers, inline_);
         return;
     }
-    bool anyIdle = false;
+    bool wakeOne = false;
     {
         const std::lock_guard lock(workers.mutex);
         queue.push_back(WorkerTask{std::move(task), done});
         ++workers.outstanding;
-        anyIdle = workers.idle > 0;
+        const std::int64_t inQueues = workers.queued.fetch_add(1, std::memory_order_relaxed) + 1;
+        // a spinning worker takes it unless more tasks wait than workers spin
+        wakeOne = workers.idle > 0 && inQueues > workers.spinning;
     }
-    if (anyIdle) workers.wake.notify_one();
+    if (wakeOne) workers.wake.notify_one();
 }
 } // namespace
 
@@ -121,21 +166,32 @@ void RunBackground(Workers& workers, std::function<void()> task)
 void WaitFor(Workers& workers, const std::atomic<bool>& done, Helping helping)
 {
     std::unique_lock lock(workers.mutex);
+    bool spun = false;
     while (!done.load()) {
         std::deque<WorkerTask>* queue = &workers.urgent;
         if (queue->empty() && helping == Helping::AlsoAhead) queue = &workers.ahead;
         if (queue->empty() && helping == Helping::AlsoBackground) queue = &workers.background;
         if (queue->empty()) {
+            if (!spun) {
+                // a task that ends soon is seen here without its end waking this thread (tasks
+                // queued meanwhile are spinning workers' or taken after the spin)
+                spun = true;
+                lock.unlock();
+                SpinUntil([&] { return done.load(); });
+                lock.lock();
+                continue;
+            }
             ++workers.waiting;
             workers.finished.wait(lock);
             --workers.waiting;
+            spun = false;
             continue;
         }
-        WorkerTask task = std::move(queue->front());
-        queue->pop_front();
+        WorkerTask task = TakeTask(workers, *queue);
         lock.unlock();
         RunTask(workers, task);
         lock.lock();
+        spun = false;
     }
 }
 

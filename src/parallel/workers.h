@@ -20,14 +20,16 @@ struct WorkerTask {
 struct Workers {
     std::vector<std::thread> threads;
     std::mutex mutex;
-    std::condition_variable wake;      // a task was queued, or the workers are to stop
-    std::condition_variable finished;  // a task has ended
-    std::deque<WorkerTask> urgent;     // what the conversion waits for: taken first
-    std::deque<WorkerTask> ahead;      // reading ahead
-    std::deque<WorkerTask> background; // whole objects' text, taken last
-    std::int64_t outstanding = 0;      // tasks queued or running
-    int idle = 0;                      // workers waiting for a task
-    int waiting = 0;                   // threads waiting for a task to end
+    std::condition_variable wake;        // a task was queued, or the workers are to stop
+    std::condition_variable finished;    // a task has ended
+    std::deque<WorkerTask> urgent;       // what the conversion waits for: taken first
+    std::deque<WorkerTask> ahead;        // reading ahead
+    std::deque<WorkerTask> background;   // whole objects' text, taken last
+    std::int64_t outstanding = 0;        // tasks queued or running
+    std::atomic<std::int64_t> queued{0}; // tasks in the three queues (changed under the mutex)
+    int idle = 0;                        // workers asleep until a task is queued
+    int spinning = 0;                    // workers looking for a task a while before they sleep
+    int waiting = 0;                     // threads asleep until a task ends
     bool stopping = false;
     std::atomic<bool> outOfMemory{false}; // a task ran out of memory
 };

@@ -1,9 +1,12 @@
 #include "parallel/ordered_text.h"
+#include "parallel/workers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <new>
 #include <random>
+#include <thread>
 
 #include "test_support.h"
 
@@ -131,5 +134,40 @@ TEST(Workers, RunAllRunsEveryTaskOnce)
         std::vector<std::atomic<int>> runs(1000);
         RunAll(pool.workers, 1000, [&runs](std::int64_t i) { ++runs[static_cast<std::size_t>(i)]; });
         for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 1);
+    }
+}
+
+// Tasks handed over one by one at intervals around the time an idle worker keeps looking for work
+// before it sleeps, so that each finds the workers busy, looking, falling asleep or asleep: every
+// task runs, and the pool is idle at the end (a task queued unseen would hang here).
+TEST(Workers, TasksHandedOverAtAnyIntervalAllRun)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pause(0, 150); // microseconds
+    for (const int threads : {2, 5}) {
+        WorkerPool pool(threads);
+        std::vector<std::atomic<int>> runs(600);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            RunBackground(pool.workers, [&runs, i] { ++runs[i]; });
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(pause(random));
+            while (std::chrono::steady_clock::now() < until) {}
+            if (i % 100 == 99)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2)); // every worker asleep
+        }
+        WaitUntilIdle(pool.workers);
+        for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 1);
+        // a waiting thread sees the end of a task that finishes while it looks, and of one after
+        for (const int length : {10, 400}) {
+            std::atomic<bool> done{false};
+            RunUrgent(
+                pool.workers,
+                [length] {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(length);
+                    while (std::chrono::steady_clock::now() < until) {}
+                },
+                done);
+            WaitFor(pool.workers, done);
+            EXPECT_TRUE(done.load());
+        }
     }
 }
