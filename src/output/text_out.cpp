@@ -102,6 +102,55 @@ char* FormatFixedBackwards(char* end, double value, int precision)
     }
 }
 
+// The eight decimal digits of value (below 10^8), the first in the lowest byte: each step splits
+// every lane of the word in two (by 10^4, then by 100 in each half, then by 10 in each quarter),
+// by multiplications that are exact in these ranges.
+inline std::uint64_t EightDigitsOf(std::uint64_t value)
+{
+    std::uint64_t v = (value / 10000) | ((value % 10000) << 32);
+    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
+    v = hundreds | ((v - hundreds * 100) << 16);
+    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000FULL;
+    v = tens | ((v - tens * 10) << 8);
+    return v | 0x3030303030303030ULL;
+}
+
+// Five decimals of a value below 1000 (as "%W.5f" for width W > 0, "%-W.5f" for W < 0, |W| at
+// most 10): scaled is its ScaledRounded value, below 10^8. Written forwards at at, in stores of
+// fixed size that may reach 18 bytes past at; returns the field's end.
+inline char* PutSmallFixed5(char* at, std::uint64_t scaled, bool negative, int width)
+{
+    const int whole = scaled >= 10000000 ? 3 : scaled >= 1000000 ? 2 : 1;
+    const int length = static_cast<int>(negative) + whole + 6;
+    const int field = width < 0 ? -width : width;
+    const std::uint64_t digits = EightDigitsOf(scaled);
+    std::memcpy(at, "                ", 16); // the blanks of either alignment
+    char* p = at + (width > 0 && field > length ? field - length : 0);
+    *p = '-';
+    p += negative;
+    const auto wholeDigits = static_cast<std::uint32_t>(digits >> (8 * (3 - whole)));
+    std::memcpy(p, &wholeDigits, sizeof wholeDigits); // its last byte or more is overwritten next
+    p += whole;
+    // the point, the five decimals and two blanks
+    const std::uint64_t tail = std::uint64_t{'.'} | ((digits >> 24) << 8) | (std::uint64_t{0x2020} << 48);
+    std::memcpy(p, &tail, sizeof tail);
+    p += 6;
+    return width < 0 && field > length ? at + field : p;
+}
+
+// Whether all of values are below 1000 in five decimals, their scaled values set.
+inline bool AllSmallFixed5(const double (&values)[3], std::uint64_t (&scaled)[3])
+{
+    bool small = true;
+    for (int k = 0; k < 3; ++k) {
+        const double magnitude = std::fabs(values[k]);
+        if (!(magnitude < 1000.0)) return false;
+        scaled[k] = ScaledRounded(magnitude, 5);
+        small = small && scaled[k] < 100000000;
+    }
+    return small;
+}
+
 // A magnitude this large would take over 50 digits, and near 1e250 more than POV-Ray's 255
 // characters: it is written as "%.5e" instead.
 constexpr double ExponentLimit = 1e50;
@@ -214,19 +263,34 @@ std::size_t FormatThreeFixed(char* buffer, const double (&values)[3], int firstW
 
 std::size_t FormatVector8_5(char* buffer, double x, double y, double z)
 {
+    const double values[3] = {x, y, z};
+    std::uint64_t scaled[3];
+    if (AllSmallFixed5(values, scaled)) {
+        // what models hold: written in place, no copy
+        char* at = buffer;
+        *at++ = '<';
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0) {
+                std::memcpy(at, ", ", 2);
+                at += 2;
+            }
+            at = PutSmallFixed5(at, scaled[k], std::signbit(values[k]), 8);
+        }
+        *at++ = '>';
+        return static_cast<std::size_t>(at - buffer);
+    }
     if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit))
         return FormatThreeFixed(buffer, {x, y, z}, 8, 8, "<", ", ", ">");
     // the whole vector written back to front, then copied
     char text[96];
     char* const end = text + sizeof text;
     char* at = end;
-    const double values[3] = {z, y, x};
     *--at = '>';
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 2; k >= 0; --k) {
         char* const fieldEnd = at;
         at = FormatFixedBackwards<5>(at, values[k]);
         while (fieldEnd - at < 8) *--at = ' ';
-        if (k < 2) {
+        if (k > 0) {
             *--at = ' ';
             *--at = ',';
         }
@@ -245,6 +309,17 @@ void AppendVector8_5(std::string& out, double x, double y, double z)
 
 std::size_t FormatColumns10_5(char* buffer, double x, double y, double z)
 {
+    const double values[3] = {x, y, z};
+    std::uint64_t scaled[3];
+    if (AllSmallFixed5(values, scaled)) {
+        char* at = PutSmallFixed5(buffer, scaled[0], std::signbit(x), -10);
+        for (int k = 1; k < 3; ++k) {
+            *at++ = ' ';
+            at = PutSmallFixed5(at, scaled[k], std::signbit(values[k]), 10);
+        }
+        *at++ = '\n';
+        return static_cast<std::size_t>(at - buffer);
+    }
     if (!(std::fabs(x) < FastLimit && std::fabs(y) < FastLimit && std::fabs(z) < FastLimit))
         return FormatThreeFixed(buffer, {x, y, z}, -10, 10, "", " ", "\n");
     // the line written back to front, then copied

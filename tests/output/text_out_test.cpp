@@ -18,6 +18,30 @@ std::string Printf(const char* format, double value)
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
+
+// Coordinates as models hold them, and the values where the vector and column writers change how
+// they work: a whole part of one, two and three digits, rounding up into the next (9.999995,
+// 99.999995, 999.999995), 1000 and beyond, ties and near-ties in the fifth decimal, negative zero
+// and tiny negatives.
+std::vector<double> CoordinateValues()
+{
+    std::vector<double> values = {0.0,        -0.0,       0.000004,  -0.000004, 0.000005,   -0.000005,
+                                  0.000015,   9.999995,   -9.999995, 99.999995, -99.99999,  999.999995,
+                                  -999.99999, 999.999994, 1000.0,    -1000.0,   12345.678,  -123456.7,
+                                  1e12,       -3e13,      1e20,      1.0 / 3.0, -2.0 / 3.0, 0.5};
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 60000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 9 - 5));
+    for (int i = 0; i < 60000; ++i) // as read from text of six decimals
+        values.push_back(std::round(unit(random) * std::pow(10.0, i % 10)) / 1e6);
+    std::uniform_int_distribution<std::int64_t> halves(-100000000, 100000000);
+    for (int i = 0; i < 20000; ++i) {
+        double value = (static_cast<double>(halves(random) >> (i % 27)) + 0.5) / 1e5;
+        for (int step = 0; step < 2; ++step) value = std::nextafter(value, -HUGE_VAL);
+        for (int step = 0; step < 5; ++step, value = std::nextafter(value, HUGE_VAL)) values.push_back(value);
+    }
+    return values;
+}
 } // namespace
 
 // Every fixed format of the output files, against the C library on values that stress rounding:
@@ -140,6 +164,26 @@ TEST(AppendInt, MatchesPrintf)
         char text[32];
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
         EXPECT_EQ(ours, text);
+    }
+}
+
+// Each coordinate in each place of the vector and of the columns, against the C library.
+TEST(CoordinateWriters, MatchPrintfOnTheValuesOfModels)
+{
+    const std::vector<double> values = CoordinateValues();
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const double x = values[k];
+        const double y = values[(k * 7 + 1) % values.size()];
+        const double z = values[(k * 13 + 2) % values.size()];
+        char text[512];
+        std::string ours;
+        AppendVector8_5(ours, x, y, z);
+        std::snprintf(text, sizeof text, "<%8.5f, %8.5f, %8.5f>", x, y, z);
+        ASSERT_EQ(ours, text) << x << " " << y << " " << z;
+        char line[ColumnsBufferSize];
+        const std::string columns(line, FormatColumns10_5(line, x, y, z));
+        std::snprintf(text, sizeof text, "%-10.5f %10.5f %10.5f\n", x, y, z);
+        ASSERT_EQ(columns, text) << x << " " << y << " " << z;
     }
 }
 
