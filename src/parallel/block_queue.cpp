@@ -46,13 +46,16 @@ bool QueueNextBlock(BlockQueue& queue, LineReader& reader, Workers& workers)
 } // namespace
 
 // A few blocks per thread on a file of a few MB already, so that the threads share its scan; no
-// more than 128 KiB, so that a block and its scanned statements stay small while they pass from
+// more than 64 KiB, so that a block and its scanned statements stay small while they pass from
 // the thread that scans them to the one that handles them (256 KiB measured 3-10 % slower with
-// two threads, 64 KiB slower with all of them).
+// two threads). Every block waiting keeps room for the records of each kind of line (its lists
+// grow to the most any block needed): 64 KiB blocks hold 8 MiB less than 128 KiB ones with 15
+// threads, in the same time since idle threads look for work before they sleep; 32 KiB took -uv
+// 1.19x the time.
 std::size_t BlockBytesFor(std::int64_t fileSize, int threads)
 {
     constexpr std::int64_t Smallest = 16 * 1024;
-    constexpr std::int64_t Largest = 128 * 1024;
+    constexpr std::int64_t Largest = 64 * 1024;
     const std::int64_t share = fileSize / (4 * static_cast<std::int64_t>(threads));
     return static_cast<std::size_t>(share < Smallest ? Smallest : share > Largest ? Largest : share);
 }
