@@ -76,17 +76,26 @@ void WorkLoop(Workers& workers)
             --workers.spinning;
         }
         ++workers.idle;
-        workers.wake.wait(lock, [&] {
-            return workers.stopping || !workers.urgent.empty() || !workers.ahead.empty() ||
-                   !workers.background.empty();
-        });
+        while (!workers.stopping && workers.urgent.empty() && workers.ahead.empty() &&
+               workers.background.empty()) {
+            workers.wake.wait(lock);
+            if (workers.wakingUp > 0) --workers.wakingUp;
+        }
         --workers.idle;
         std::deque<WorkerTask>& queue = !workers.urgent.empty()  ? workers.urgent
                                         : !workers.ahead.empty() ? workers.ahead
                                                                  : workers.background;
         if (queue.empty()) return; // stopping, and nothing is left
         WorkerTask task = TakeTask(workers, queue);
+        // more tasks left than threads on their way to them: the next sleeper is woken from here,
+        // so that the thread that queues tasks wakes one at most. No more are woken than sleep
+        // unwoken: a wake-up that found no sleeper would leave wakingUp counting it for good.
+        const bool wakeNext =
+            workers.idle > workers.wakingUp &&
+            workers.queued.load(std::memory_order_relaxed) > workers.spinning + workers.wakingUp;
+        workers.wakingUp += wakeNext;
         lock.unlock();
+        if (wakeNext) workers.wake.notify_one();
         RunTask(workers, task);
         lock.lock();
     }
@@ -110,9 +119,11 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done
         const std::lock_guard lock(workers.mutex);
         queue.push_back(WorkerTask{std::move(task), done});
         ++workers.outstanding;
-        const std::int64_t inQueues = workers.queued.fetch_add(1, std::memory_order_relaxed) + 1;
-        // a spinning worker takes it unless more tasks wait than workers spin
-        wakeOne = workers.idle > 0 && inQueues > workers.spinning;
+        workers.queued.fetch_add(1, std::memory_order_relaxed);
+        // a worker looking for work, or one woken already, takes it (and wakes the next one when
+        // more wait); otherwise one is woken here
+        wakeOne = workers.idle > 0 && workers.spinning == 0 && workers.wakingUp == 0;
+        workers.wakingUp += wakeOne;
     }
     if (wakeOne) workers.wake.notify_one();
 }

@@ -29,6 +29,7 @@ struct Workers {
     std::atomic<std::int64_t> queued{0}; // tasks in the three queues (changed under the mutex)
     int idle = 0;                        // workers asleep until a task is queued
     int spinning = 0;                    // workers looking for a task a while before they sleep
+    int wakingUp = 0;                    // workers woken for a task that have not yet taken one
     int waiting = 0;                     // threads asleep until a task ends
     bool stopping = false;
     std::atomic<bool> outOfMemory{false}; // a task ran out of memory
