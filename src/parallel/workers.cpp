@@ -60,7 +60,18 @@ void RunTask(Workers& workers, WorkerTask& task)
     if (anyWaiting) workers.finished.notify_all();
 }
 
-void WorkLoop(Workers& workers)
+// With the pool's mutex held: takes a sleeping worker off the list and marks it woken; its slot
+// is notified after the mutex is let go (slots live as long as the pool).
+WorkerSlot* WakeOne(Workers& workers)
+{
+    WorkerSlot* slot = workers.sleeping.back();
+    workers.sleeping.pop_back();
+    slot->woken = true;
+    ++workers.wakingUp;
+    return slot;
+}
+
+void WorkLoop(Workers& workers, WorkerSlot& slot)
 {
     // this thread's heap is made now, while the pool is being started, rather than by its first
     // task, when every worker makes its own at once and each waits on the others' mappings
@@ -75,27 +86,26 @@ void WorkLoop(Workers& workers)
             lock.lock();
             --workers.spinning;
         }
-        ++workers.idle;
         while (!workers.stopping && workers.urgent.empty() && workers.ahead.empty() &&
                workers.background.empty()) {
-            workers.wake.wait(lock);
-            if (workers.wakingUp > 0) --workers.wakingUp;
+            slot.woken = false;
+            workers.sleeping.push_back(&slot);
+            slot.wake.wait(lock, [&slot] { return slot.woken; });
+            --workers.wakingUp; // whoever woke this thread took it off the list and counted it
         }
-        --workers.idle;
         std::deque<WorkerTask>& queue = !workers.urgent.empty()  ? workers.urgent
                                         : !workers.ahead.empty() ? workers.ahead
                                                                  : workers.background;
         if (queue.empty()) return; // stopping, and nothing is left
         WorkerTask task = TakeTask(workers, queue);
         // more tasks left than threads on their way to them: the next sleeper is woken from here,
-        // so that the thread that queues tasks wakes one at most. No more are woken than sleep
-        // unwoken: a wake-up that found no sleeper would leave wakingUp counting it for good.
-        const bool wakeNext =
-            workers.idle > workers.wakingUp &&
-            workers.queued.load(std::memory_order_relaxed) > workers.spinning + workers.wakingUp;
-        workers.wakingUp += wakeNext;
+        // so that the thread that queues tasks wakes one at most
+        WorkerSlot* next = nullptr;
+        if (!workers.sleeping.empty() &&
+            workers.queued.load(std::memory_order_relaxed) > workers.spinning + workers.wakingUp)
+            next = WakeOne(workers);
         lock.unlock();
-        if (wakeNext) workers.wake.notify_one();
+        if (next != nullptr) next->wake.notify_one();
         RunTask(workers, task);
         lock.lock();
     }
@@ -114,7 +124,7 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done
         RunTask(workers, inline_);
         return;
     }
-    bool wakeOne = false;
+    WorkerSlot* woken = nullptr;
     {
         const std::lock_guard lock(workers.mutex);
         queue.push_back(WorkerTask{std::move(task), done});
@@ -122,22 +132,27 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done
         workers.queued.fetch_add(1, std::memory_order_relaxed);
         // a worker looking for work, or one woken already, takes it (and wakes the next one when
         // more wait); otherwise one is woken here
-        wakeOne = workers.idle > 0 && workers.spinning == 0 && workers.wakingUp == 0;
-        workers.wakingUp += wakeOne;
+        if (!workers.sleeping.empty() && workers.spinning == 0 && workers.wakingUp == 0)
+            woken = WakeOne(workers);
     }
-    if (wakeOne) workers.wake.notify_one();
+    if (woken != nullptr) woken->wake.notify_one();
 }
 } // namespace
 
 void StartWorkers(Workers& workers, int threads)
 {
-    workers.threads.reserve(static_cast<std::size_t>(threads > 1 ? threads - 1 : 0));
-    for (int k = 1; k < threads; ++k) {
+    const auto count = static_cast<std::size_t>(threads > 1 ? threads - 1 : 0);
+    workers.threads.reserve(count);
+    workers.slots.reserve(count);
+    workers.sleeping.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        workers.slots.push_back(std::make_unique<WorkerSlot>());
         try {
-            workers.threads.emplace_back(WorkLoop, std::ref(workers));
+            workers.threads.emplace_back(WorkLoop, std::ref(workers), std::ref(*workers.slots.back()));
         } catch (const std::system_error&) {
             // no room for another thread (its stack, under a limit of memory or of processes):
             // the conversion goes on with those made, which give the same outputs
+            workers.slots.pop_back();
             break;
         }
     }
@@ -145,11 +160,13 @@ void StartWorkers(Workers& workers, int threads)
 
 void StopWorkers(Workers& workers)
 {
+    std::vector<WorkerSlot*> woken;
     {
         const std::lock_guard lock(workers.mutex);
         workers.stopping = true;
-        workers.wake.notify_all();
+        while (!workers.sleeping.empty()) woken.push_back(WakeOne(workers));
     }
+    for (WorkerSlot* slot : woken) slot->wake.notify_one();
     for (std::thread& thread : workers.threads) thread.join();
     workers.threads.clear();
 }

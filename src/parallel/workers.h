@@ -17,19 +17,27 @@ struct WorkerTask {
     std::atomic<bool>* done = nullptr; // when given, set once run has returned (or failed)
 };
 
+// How one sleeping worker is woken: each has its own, so that a wake-up always reaches the worker
+// it was meant for (one condition variable for all would let two wake-ups meet one sleeper, and
+// the count of workers on their way would be wrong for good).
+struct WorkerSlot {
+    std::condition_variable wake;
+    bool woken = false;
+};
+
 struct Workers {
     std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<WorkerSlot>> slots; // one per worker, alive until the pool ends
     std::mutex mutex;
-    std::condition_variable wake;        // a task was queued, or the workers are to stop
     std::condition_variable finished;    // a task has ended
     std::deque<WorkerTask> urgent;       // what the conversion waits for: taken first
     std::deque<WorkerTask> ahead;        // reading ahead
     std::deque<WorkerTask> background;   // whole objects' text, taken last
     std::int64_t outstanding = 0;        // tasks queued or running
     std::atomic<std::int64_t> queued{0}; // tasks in the three queues (changed under the mutex)
-    int idle = 0;                        // workers asleep until a task is queued
+    std::vector<WorkerSlot*> sleeping;   // workers asleep until they are woken
     int spinning = 0;                    // workers looking for a task a while before they sleep
-    int wakingUp = 0;                    // workers woken for a task that have not yet taken one
+    int wakingUp = 0;                    // workers woken that have not yet looked for a task
     int waiting = 0;                     // threads asleep until a task ends
     bool stopping = false;
     std::atomic<bool> outOfMemory{false}; // a task ran out of memory

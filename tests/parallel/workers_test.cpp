@@ -171,3 +171,50 @@ TEST(Workers, TasksHandedOverAtAnyIntervalAllRun)
         }
     }
 }
+
+// Bursts of tasks, some queued by tasks themselves, so that the thread that queues and the
+// workers wake sleepers at once, each burst after the workers have gone to sleep or while they
+// look for work: every task runs, and a task queued after them all still finds a worker (a wake-up
+// counted for a thread it never reached would leave this one unseen, and the test would hang).
+TEST(Workers, BurstsQueuedByTasksAndByTheirThreadAllRun)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> burst(1, 12);
+    std::uniform_int_distribution<int> gap(0, 3);
+    for (const int threads : {3, 6, 9}) {
+        WorkerPool pool(threads);
+        std::atomic<int> ran{0};
+        int queued = 0;
+        for (int round = 0; round < 300; ++round) {
+            const int count = burst(random);
+            for (int k = 0; k < count; ++k) {
+                const bool spawns = k % 3 == 0;
+                const int length = k % 4 == 1 ? 40 : 0; // microseconds: workers end at any time
+                RunBackground(pool.workers, [&pool, &ran, spawns, length] {
+                    if (spawns) RunBackground(pool.workers, [&ran] { ++ran; });
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(length);
+                    while (std::chrono::steady_clock::now() < until) {}
+                    ++ran;
+                });
+                queued += spawns ? 2 : 1;
+            }
+            switch (gap(random)) {
+            case 0:
+                break;
+            case 1:
+                std::this_thread::sleep_for(std::chrono::microseconds(30));
+                break;
+            default:
+                std::this_thread::sleep_for(std::chrono::microseconds(300)); // asleep
+                break;
+            }
+        }
+        WaitUntilIdle(pool.workers);
+        EXPECT_EQ(ran.load(), queued);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::atomic<bool> done{false};
+        RunBackground(pool.workers, [&done] { done = true; });
+        WaitUntilIdle(pool.workers);
+        EXPECT_TRUE(done.load());
+    }
+}
