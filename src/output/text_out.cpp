@@ -117,7 +117,7 @@ inline std::uint64_t EightDigitsOf(std::uint64_t value)
 
 // Five decimals of a value below 1000 (as "%W.5f" for width W > 0, "%-W.5f" for W < 0, |W| at
 // most 10): scaled is its ScaledRounded value, below 10^8. Written forwards at at, in stores of
-// fixed size that may reach 18 bytes past at; returns the field's end.
+// fixed size within the 16 bytes from at; returns the field's end.
 inline char* PutSmallFixed5(char* at, std::uint64_t scaled, bool negative, int width)
 {
     const int whole = scaled >= 10000000 ? 3 : scaled >= 1000000 ? 2 : 1;
