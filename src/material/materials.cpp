@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -78,7 +79,12 @@ void ApplyProperty(std::string_view keyword, std::string_view rest, Material& ma
         }
     } else if (keyword == "illum") {
         double illum = 0.0;
-        if (ReadFiniteNumber(rest, illum)) material.illum = static_cast<int>(illum);
+        if (ReadFiniteNumber(rest, illum)) {
+            // a number beyond int is no model the finish knows, and no int to convert to
+            constexpr int Most = std::numeric_limits<int>::max();
+            constexpr int Least = std::numeric_limits<int>::min();
+            material.illum = illum >= Most ? Most : illum <= Least ? Least : static_cast<int>(illum);
+        }
     } else if (keyword == "Ke") {
         ParseVector3(rest, material.ke);
     } else if (keyword == "Ni") {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "test_support.h"
 
@@ -250,6 +251,13 @@ TEST_F(MaterialLibraryTest, TransparencyIllumEmissionAndIndexOfRefraction)
     EXPECT_EQ(table.entries[0].ni, 1.5);
     EXPECT_EQ(table.entries[1].illum, -1);
     EXPECT_FALSE(table.entries[1].hasNi);
+    // models beyond int (a fuzzer's find: converting 1e13 to int was undefined) stay unknown ones
+    MaterialTable huge;
+    Read("newmtl a\nillum 1e13\nnewmtl b\nillum -1e13\nnewmtl c\nillum 4.9\n", huge);
+    ASSERT_EQ(huge.entries.size(), 3U);
+    EXPECT_EQ(huge.entries[0].illum, std::numeric_limits<int>::max());
+    EXPECT_EQ(huge.entries[1].illum, std::numeric_limits<int>::min());
+    EXPECT_EQ(huge.entries[2].illum, 4);
 }
 
 // A line ending in a backslash goes on in the next, in libraries too.
