@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "material/materials.h"
-#include "obj/object_buffers.h"
+#include "mesh/object_buffers.h"
 #include "parallel/block_queue.h"
 #include "parallel/ordered_text.h"
 #include "parallel/workers.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "convert/convert_file.h"
-#include "obj/text_scan.h"
+#include "text/words.h"
 
 std::string ObjPathOf(const std::string& argument, const std::string& base)
 {

@@ -9,11 +9,11 @@
 #include "convert/read_blocks.h"
 #include "material/images.h"
 #include "obj/faces.h"
-#include "obj/text_scan.h"
 #include "output/mesh_include.h"
 #include "output/scene.h"
 #include "output/texture_include.h"
 #include "output/udo.h"
+#include "text/words.h"
 
 namespace {
 void PrintBanner(const std::string& base, const std::string& objName, const ConversionOptions& options)

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "convert/conversion_options.h"
+#include "geometry/vertex_colours.h"
 #include "material/materials.h"
-#include "obj/line_reader.h"
-#include "obj/object_buffers.h"
+#include "mesh/object_buffers.h"
 #include "obj/object_names.h"
-#include "obj/vertex_colours.h"
 #include "parallel/output_file.h"
+#include "text/line_reader.h"
 
 // The workers and what passes between them and the converting thread (conversion_threads.h).
 struct ConversionThreads;

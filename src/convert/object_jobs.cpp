@@ -10,8 +10,9 @@
 #include <string>
 
 #include "convert/conversion_threads.h"
+#include "geometry/smooth_normals.h"
+#include "mesh/object_edges.h"
 #include "obj/faces.h"
-#include "obj/smooth_normals.h"
 #include "output/mesh2.h"
 #include "output/pov3_mesh.h"
 #include "output/udo.h"

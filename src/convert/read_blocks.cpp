@@ -4,7 +4,7 @@
 
 #include "convert/conversion_threads.h"
 #include "convert/statement_dispatch.h"
-#include "obj/text_scan.h"
+#include "text/words.h"
 
 namespace {
 // Has a worker make the record storage that the block's records and the next ones will take, so

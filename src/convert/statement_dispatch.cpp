@@ -6,12 +6,12 @@
 
 #include "convert/conversion_threads.h"
 #include "convert/object_jobs.h"
+#include "geometry/polygons.h"
+#include "geometry/vertex_colours.h"
 #include "obj/faces.h"
-#include "obj/polygons.h"
-#include "obj/text_scan.h"
-#include "obj/vertex_colours.h"
 #include "output/mesh_include.h"
 #include "output/written_faces.h"
+#include "text/words.h"
 
 namespace {
 float ProgressFigure(const ConversionState& state, std::int64_t offset)

@@ -1,4 +1,4 @@
-#include "obj/polygons.h"
+#include "geometry/polygons.h"
 
 #include <algorithm>
 #include <cmath>

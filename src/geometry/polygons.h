@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "obj/object_buffers.h"
+#include "mesh/object_buffers.h"
 
 // A node of the k-d tree of a polygon's reflex corners: a range of the tree's items and their box.
 constexpr std::uint32_t NoNode = UINT32_MAX;

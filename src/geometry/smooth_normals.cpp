@@ -1,4 +1,4 @@
-#include "obj/smooth_normals.h"
+#include "geometry/smooth_normals.h"
 
 #include <cmath>
 #include <cstring>

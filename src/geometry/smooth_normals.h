@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "obj/object_buffers.h"
+#include "mesh/object_buffers.h"
 
 struct SmoothNormals {
     std::vector<Point3> normals;            // unit normals, each written once

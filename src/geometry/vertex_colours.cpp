@@ -1,4 +1,4 @@
-#include "obj/vertex_colours.h"
+#include "geometry/vertex_colours.h"
 
 #include <bit>
 

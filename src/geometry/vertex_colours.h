@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "obj/geometry.h"
-#include "obj/object_buffers.h"
+#include "mesh/object_buffers.h"
+#include "mesh/points.h"
 
 // The distinct colours of a file, as read, numbered from 1 in the order they first came; 0 is
 // the colour of a vertex without one (white).

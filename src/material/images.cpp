@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "obj/text_scan.h"
+#include "text/characters.h"
+#include "text/words.h"
 
 namespace {
 struct ImageType {

@@ -7,9 +7,12 @@
 #include <system_error>
 #include <vector>
 
-#include "obj/line_reader.h"
-#include "obj/pov_reserved_words.h"
-#include "obj/text_scan.h"
+#include "naming/identifiers.h"
+#include "naming/pov_reserved_words.h"
+#include "text/characters.h"
+#include "text/line_reader.h"
+#include "text/numbers.h"
+#include "text/words.h"
 
 namespace {
 // Reads the decimal number that text starts with (as ReadNumber reads it) into value; false,

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "obj/geometry.h"
+#include "mesh/points.h"
 
 struct Material {
     std::string name; // sanitised; the texture include declares name + "_texture"

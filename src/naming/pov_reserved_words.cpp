@@ -1,4 +1,4 @@
-#include "obj/pov_reserved_words.h"
+#include "naming/pov_reserved_words.h"
 
 #include <algorithm>
 #include <iterator>

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "obj/object_buffers.h"
+#include "mesh/object_buffers.h"
+#include "mesh/object_edges.h"
 
 // One corner token split at its slashes. numbers holds the first three numbers of the token in
 // the order written (a leading '-' makes a relative one, negative); numberCount counts them all.
@@ -36,24 +37,3 @@ void AppendFan(const Corner* corners, std::size_t count, std::int32_t material, 
 // the indices as written, which stand as long as no texture or normal index lies beyond the
 // records read so far. False for a relative index, which needs those records.
 bool WrittenCorner(const CornerToken& token, Corner& corner);
-// Handler of f: appends the statement's fan of triangles with currentMaterial and records the
-// edges between consecutive corners.
-void ParseFaceStatement(std::string_view rest, ObjectBuffers& buffers, std::int32_t currentMaterial);
-// Records the edges between consecutive corners of the f statements of faces[first..], in order:
-// once an object's faces are all read, its edges can be found while other work goes on.
-void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first);
-// Records the edge between the global vertex indices a and b, at most once per object; true when
-// it is new.
-bool RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b);
-// The edges recorded by RecordFaceEdges listed in the order the faces first met them, each as that
-// face named it: the faces are passed again, and the edges that were new at them are listed.
-struct EdgeWalk {
-    std::size_t next = 0; // the bit of firstMeetings to look at next
-};
-// Puts the next edges (up to room of them) at out and returns how many; 0 once all are listed.
-// The buffers may not change while a walk goes on.
-std::size_t NextEdges(const ObjectBuffers& buffers, EdgeWalk& walk, Edge* out, std::size_t room);
-// True when all three corners carry a normal index.
-bool HasAllNormals(const Face& face);
-// True when all three corners carry a texture index.
-bool HasAllTexCoords(const Face& face);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "obj/pov_reserved_words.h"
-#include "obj/text_scan.h"
+#include "naming/identifiers.h"
+#include "naming/pov_reserved_words.h"
+#include "text/characters.h"
 
 namespace {
 // POV-Ray refuses identifiers longer than this ("String too long").

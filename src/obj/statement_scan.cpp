@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "obj/text_scan.h"
+#include "text/numbers.h"
+#include "text/words.h"
 
 namespace {
 void ResolveWrittenCorners(ScannedBlock& block, const ScannedLine& line)

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/vertex_colours.h"
+#include "mesh/points.h"
 #include "obj/faces.h"
-#include "obj/geometry.h"
-#include "obj/line_reader.h"
-#include "obj/vertex_colours.h"
+#include "text/line_reader.h"
 
 enum class StatementKind : std::uint8_t {
     Other, // any other keyword, or none: it only ends a run of faces

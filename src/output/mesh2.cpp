@@ -331,16 +331,6 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
 }
 } // namespace
 
-void WriteMesh2Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                      const MaterialTable& table, const SmoothNormals& smooth, Workers* workers)
-{
-    Workers none;
-    OrderedText text(include, workers != nullptr ? *workers : none);
-    const TextGuard guard{text};
-    AppendMesh2Object(text, name, buffers, table, smooth, nullptr);
-    FinishText(text);
-}
-
 bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                        const MaterialTable& table, const SmoothNormals& smooth,
                        const std::shared_ptr<const void>& keep, WriterNotes notes, bool declareEmpty)

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "obj/geometry.h"
+#include "mesh/points.h"
 #include "obj/object_names.h"
 #include "output/text_out.h"
 #include "parallel/ordered_text.h"

@@ -307,17 +307,6 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
 }
 } // namespace
 
-void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                     const MaterialTable& table, bool notes, const SmoothNormals& smooth, Workers* workers)
-{
-    Workers none;
-    OrderedText text(include, workers != nullptr ? *workers : none);
-    const TextGuard guard{text};
-    AppendPov3Object(text, name, buffers, table, notes ? WriterNotes::All : WriterNotes::LeftOutOnly, smooth,
-                     nullptr);
-    FinishText(text);
-}
-
 bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                       const MaterialTable& table, WriterNotes notes, const SmoothNormals& smooth,
                       const std::shared_ptr<const void>& keep, bool declareEmpty)

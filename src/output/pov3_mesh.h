@@ -3,20 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "geometry/smooth_normals.h"
 #include "material/materials.h"
-#include "obj/object_buffers.h"
-#include "obj/smooth_normals.h"
+#include "mesh/object_buffers.h"
 #include "output/text_out.h"
 #include "output/written_faces.h"
 #include "parallel/ordered_text.h"
 
-// Writes the declaration of name; a face whose material lies outside the table goes into the mesh
-// of material 0. With notes, prints the object's counts and the materials used on standard error.
-// Faces that smooth gives normals become smooth triangles. The text is made by the workers when
-// there are any.
-void WritePov3Object(OutputFile& include, const std::string& name, const ObjectBuffers& buffers,
-                     const MaterialTable& table, bool notes = true,
-                     const SmoothNormals& smooth = NoSmoothNormals, Workers* workers = nullptr);
 // The same declaration added to text, whose pieces may still be made after the call: they read
 // buffers and smooth, which keep holds alive (null when the caller finishes text before they go).
 // An object with no triangle to write is declared as an empty union only with declareEmpty;

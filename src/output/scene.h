@@ -2,7 +2,7 @@
 // The scene file that renders the converted model at once.
 #include <string>
 
-#include "obj/geometry.h"
+#include "mesh/points.h"
 #include "output/text_out.h"
 #include "parallel/output_file.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "material/images.h"
-#include "obj/text_scan.h"
+
 #include "output/text_out.h"
 #include "output/written_faces.h"
 

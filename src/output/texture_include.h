@@ -2,8 +2,8 @@
 // The texture include ("%st.inc"): one declared texture per material, in either dialect.
 #include <string>
 
+#include "geometry/vertex_colours.h"
 #include "material/materials.h"
-#include "obj/vertex_colours.h"
 #include "output/text_out.h"
 #include "parallel/output_file.h"
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "mesh/object_edges.h"
 #include "obj/faces.h"
 
 void WriteUdoHeader(OutputFile& udo, const std::string& base)
@@ -9,16 +10,6 @@ void WriteUdoHeader(OutputFile& udo, const std::string& base)
     udo.pending += "IncludeFile '";
     udo.pending += base;
     udo.pending += ".inc'\nName 'poser_object'\n\n";
-}
-
-void WriteUdoObject(OutputFile& udo, const std::string& name, const ObjectBuffers& buffers, Workers* workers)
-{
-    Workers none;
-    OrderedText text(udo, workers != nullptr ? *workers : none);
-    const TextGuard guard{text};
-    AppendUdoVertices(text, name, buffers);
-    AppendUdoEdges(text, name, buffers);
-    FinishText(text);
 }
 
 void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,

@@ -3,17 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "obj/object_buffers.h"
+#include "mesh/object_buffers.h"
+#include "mesh/object_edges.h"
 #include "output/text_out.h"
 #include "parallel/ordered_text.h"
 
 // The two head lines, naming "%s.inc" and the union poser_object.
 void WriteUdoHeader(OutputFile& udo, const std::string& base);
-// The object's vertex section (own vertices, then borrowed ones) and its edge section, made by
-// the workers when there are any.
-void WriteUdoObject(OutputFile& udo, const std::string& name, const ObjectBuffers& buffers,
-                    Workers* workers = nullptr);
-// The two sections on their own, their pieces left on their way in text: the vertex section can
+// The object's vertex section (own vertices, then borrowed ones) and its edge section, their
+// pieces left on their way in text: the vertex section can
 // be made before the object's edges are known.
 // keep holds buffers alive until the pieces are made (null when the caller finishes text first).
 void AppendUdoVertices(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "obj/vertex_colours.h"
+#include "geometry/vertex_colours.h"
 #include "output/text_out.h"
 
 bool HasValidVertices(const ObjectBuffers& buffers, const Face& face)

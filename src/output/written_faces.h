@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "material/materials.h"
-#include "obj/object_buffers.h"
+#include "mesh/object_buffers.h"
 
 // What a writer says on standard error of the object it writes: all its notes, only the line on
 // the faces left out, or nothing (when that has been said already, in file order, and the text

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "obj/line_reader.h"
 #include "obj/statement_scan.h"
 #include "parallel/workers.h"
+#include "text/line_reader.h"
 
 // A block on its way through the scan, which a worker may be running.
 struct BlockJob {

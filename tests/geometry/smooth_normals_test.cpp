@@ -1,29 +1,30 @@
-#include "obj/smooth_normals.h"
+#include "geometry/smooth_normals.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
-#include "obj/faces.h"
+#include "conversion_paths.h"
 
 namespace {
 constexpr double Pi = 3.14159265358979323846;
 
 // A cone of the given number of segments: apex (0, 1, 0), base ring of radius 1 at y = 0. Its
 // faces' normals lean 45 degrees from y, so faces on opposite sides lie 90 degrees apart.
-ObjectBuffers Cone(int segments)
+// A normal (0, 1, 0) is read before the faces, for faces that name their own.
+std::unique_ptr<ConversionState> Cone(int segments)
 {
-    ObjectBuffers buffers;
-    Bounds bounds;
-    AddVertex(buffers, "0 1 0", bounds);
+    std::unique_ptr<ConversionState> state = NewTextState();
+    std::string text = "vn 0 1 0\nv 0 1 0\n";
     for (int s = 0; s < segments; ++s) {
         const double phi = 2 * Pi * s / segments;
-        AddVertex(buffers, std::to_string(std::cos(phi)) + " 0 " + std::to_string(-std::sin(phi)), bounds);
+        text += "v " + std::to_string(std::cos(phi)) + " 0 " + std::to_string(-std::sin(phi)) + "\n";
     }
     for (int s = 0; s < segments; ++s)
-        ParseFaceStatement("1 " + std::to_string(2 + s) + " " + std::to_string(2 + (s + 1) % segments),
-                           buffers, 0);
-    return buffers;
+        text += "f 1 " + std::to_string(2 + s) + " " + std::to_string(2 + (s + 1) % segments) + "\n";
+    state->currentMaterial = 0;
+    HandleObjText(*state, text);
+    return state;
 }
 
 Point3 FaceNormal(const ObjectBuffers& buffers, std::size_t f)
@@ -54,7 +55,8 @@ TEST(ComputeSmoothNormals, ApexNormalsFollowTheFacesWithinTheAngle)
 {
     for (const int segments : {40, 600, 2000}) {
         SCOPED_TRACE(segments);
-        const ObjectBuffers buffers = Cone(segments);
+        const auto cone = Cone(segments);
+        const ObjectBuffers& buffers = cone->buffers;
         SmoothNormals smooth;
         ComputeSmoothNormals(buffers, 60.0, smooth);
         const double cosMax = std::cos(60.0 * Pi / 180.0);
@@ -76,10 +78,10 @@ TEST(ComputeSmoothNormals, ApexNormalsFollowTheFacesWithinTheAngle)
 
 TEST(ComputeSmoothNormals, FlatDegenerateAndOwnNormalFacesGetNone)
 {
-    ObjectBuffers buffers = Cone(8);
-    AddNormal(buffers, "0 1 0");
-    ParseFaceStatement("1//1 2//1 3//1", buffers, 0); // its own normals
-    ParseFaceStatement("2 2 3", buffers, 0);          // degenerate
+    const auto cone = Cone(8);
+    ObjectBuffers& buffers = cone->buffers;
+    HandleFace(*cone, "1//1 2//1 3//1"); // its own normals
+    HandleFace(*cone, "2 2 3");          // degenerate
     buffers.flatFaces.assign(FaceCount(buffers.faces), 0);
     buffers.flatFaces[0] = 1; // read under "s off"
     SmoothNormals smooth;

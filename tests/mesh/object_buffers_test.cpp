@@ -1,4 +1,4 @@
-#include "obj/object_buffers.h"
+#include "mesh/object_buffers.h"
 
 #include <climits>
 #include <cstdint>
@@ -7,20 +7,21 @@
 #include <thread>
 #include <vector>
 
-#include "obj/faces.h"
+#include "conversion_paths.h"
+#include "mesh/object_edges.h"
+#include "test_support.h"
 
 TEST(ObjectBuffers, SecondObjectIndicesCountFromItsBase)
 {
-    ObjectBuffers buffers;
-    Bounds bounds;
-    for (int i = 0; i < 8; ++i) AddVertex(buffers, std::to_string(i) + " 0 0", bounds);
-    AddNormal(buffers, "0 0 1");
-    AddTexCoord(buffers, "0.5 0.5");
-    ResetForNextObject(buffers);
+    const auto read = NewTextState();
+    ObjectBuffers& buffers = read->buffers;
+    for (int i = 0; i < 8; ++i) HandleObjText(*read, "v " + std::to_string(i) + " 0 0\n");
+    HandleObjText(*read, "vn 0 0 1\nvt 0.5 0.5\n");
+    StartNextObject(*read);
     EXPECT_EQ(buffers.vertexBase, 8);
     EXPECT_EQ(buffers.normalBase, 1);
     EXPECT_EQ(buffers.texBase, 1);
-    for (int i = 0; i < 8; ++i) AddVertex(buffers, std::to_string(10 + i) + " 0 0", bounds);
+    for (int i = 0; i < 8; ++i) HandleObjText(*read, "v " + std::to_string(10 + i) + " 0 0\n");
     EXPECT_EQ(OwnVertexCount(buffers), 8);
     EXPECT_EQ(LocalVertex(buffers, 9), 0);
     EXPECT_EQ(LocalVertex(buffers, 16), 7);
@@ -31,33 +32,33 @@ TEST(ObjectBuffers, SecondObjectIndicesCountFromItsBase)
 
 TEST(ObjectBuffers, BorrowedRecordsFollowOwnOnesInOrderOfFirstUse)
 {
-    ObjectBuffers buffers;
-    Bounds bounds;
-    for (int i = 1; i <= 4; ++i) AddVertex(buffers, std::to_string(i) + " 0 0", bounds);
-    ResetForNextObject(buffers);
-    for (int i = 5; i <= 6; ++i) AddVertex(buffers, std::to_string(i) + " 0 0", bounds);
-    ParseFaceStatement("5 3 1", buffers, 0);
-    ParseFaceStatement("6 1 3", buffers, 0);
+    const auto read = NewTextState();
+    ObjectBuffers& buffers = read->buffers;
+    HandleObjText(*read, "v 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\n");
+    StartNextObject(*read);
+    HandleObjText(*read, "v 5 0 0\nv 6 0 0\n");
+    HandleFace(*read, "5 3 1");
+    HandleFace(*read, "6 1 3");
     EXPECT_EQ(ObjectVertexCount(buffers), 4);
     EXPECT_EQ(LocalVertex(buffers, 5), 0);
     EXPECT_EQ(LocalVertex(buffers, 3), 2);
     EXPECT_EQ(LocalVertex(buffers, 1), 3);
     EXPECT_EQ(ObjectVertex(buffers, 2).x, 3.0);
     EXPECT_EQ(ObjectVertex(buffers, 3).x, 1.0);
-    ResetForNextObject(buffers); // the loan ends with the object
+    StartNextObject(*read); // the loan ends with the object
     EXPECT_EQ(ObjectVertexCount(buffers), 0);
     EXPECT_EQ(LocalVertex(buffers, 3), -1);
 }
 
 TEST(UpdateBounds, WidensEachCornerStrictlyAndSpansObjects)
 {
-    Bounds bounds;
-    ObjectBuffers buffers;
-    AddVertex(buffers, "1 2 3", bounds);
+    const auto read = NewTextState();
+    const Bounds& bounds = read->bounds;
+    HandleObjText(*read, "v 1 2 3\n");
     EXPECT_EQ(bounds.max.x, 1.0);
     EXPECT_EQ(bounds.min.z, 3.0);
-    ResetForNextObject(buffers);
-    AddVertex(buffers, "-5 20 3", bounds);
+    StartNextObject(*read);
+    HandleObjText(*read, "v -5 20 3\n");
     EXPECT_EQ(bounds.min.x, -5.0);
     EXPECT_EQ(bounds.max.y, 20.0);
     EXPECT_EQ(bounds.max.x, 1.0);
@@ -73,17 +74,19 @@ TEST(UpdateBounds, WidensEachCornerStrictlyAndSpansObjects)
 
 TEST(ResetForNextObject, EmptiesObjectAndKeepsFile)
 {
-    ObjectBuffers buffers;
-    Bounds bounds;
-    for (int i = 0; i < 4; ++i) AddVertex(buffers, "0 0 0", bounds);
-    ParseFaceStatement("1 2 3 4", buffers, 0);
-    ResetForNextObject(buffers);
+    const auto read = NewTextState();
+    ObjectBuffers& buffers = read->buffers;
+    HandleObjText(*read, Repeated("v 0 0 0\n", 4));
+    HandleFace(*read, "1 2 3 4");
+    RecordFaceEdges(buffers, 0);
+    StartNextObject(*read);
     EXPECT_TRUE((FaceCount(buffers.faces) == 0));
     EXPECT_EQ(buffers.edgeCount, 0);
     EXPECT_EQ(buffers.normalFaceCount, 0);
     EXPECT_EQ(RecordCount(buffers.vertices), 4);
-    for (int i = 0; i < 4; ++i) AddVertex(buffers, "1 1 1", bounds);
-    ParseFaceStatement("5 6 7", buffers, 0); // neighbour lists start empty again
+    HandleObjText(*read, Repeated("v 1 1 1\n", 4));
+    HandleFace(*read, "5 6 7");
+    RecordFaceEdges(buffers, 0); // neighbour lists start empty again
     ASSERT_EQ(buffers.edgeCount, 2);
     EdgeWalk walk;
     Edge edges[3];

@@ -1,22 +1,27 @@
 #include "obj/faces.h"
 
+#include "conversion_paths.h"
+#include "mesh/object_edges.h"
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-ObjectBuffers WithRecords(int vertices, int normals, int texCoords)
+// A conversion that has read the given records, its object still without faces.
+std::unique_ptr<ConversionState> WithRecords(int vertices, int normals, int texCoords)
 {
-    ObjectBuffers buffers;
-    Bounds bounds;
-    for (int i = 0; i < vertices; ++i) AddVertex(buffers, "0 0 0", bounds);
-    for (int i = 0; i < normals; ++i) AddNormal(buffers, "0 0 1");
-    for (int i = 0; i < texCoords; ++i) AddTexCoord(buffers, "0 0");
-    return buffers;
+    std::unique_ptr<ConversionState> state = NewTextState();
+    HandleObjText(*state, Repeated("v 0 0 0\n", vertices) + Repeated("vn 0 0 1\n", normals) +
+                              Repeated("vt 0 0\n", texCoords));
+    return state;
 }
 
-std::vector<std::pair<int, int>> EdgesOf(const ObjectBuffers& buffers)
+// The object's edges, found as the UDO writer finds them and listed a few at a time.
+std::vector<std::pair<int, int>> EdgesOf(ObjectBuffers& buffers)
 {
+    RecordFaceEdges(buffers, 0);
     std::vector<std::pair<int, int>> edges;
     EdgeWalk walk;
     Edge listed[7]; // a few at a time: a walk goes on from where it stopped
@@ -64,7 +69,7 @@ TEST(ParseCornerToken, CountsFieldsAndDigitRuns)
     }
 }
 
-TEST(ParseFaceStatement, CornerFormsGiveTextureAndNormalIndices)
+TEST(FaceStatement, CornerFormsGiveTextureAndNormalIndices)
 {
     struct Case {
         const char* rest;
@@ -87,8 +92,9 @@ TEST(ParseFaceStatement, CornerFormsGiveTextureAndNormalIndices)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rest);
-        ObjectBuffers buffers = WithRecords(3, 3, 3);
-        ParseFaceStatement(c.rest, buffers, 4);
+        const auto buffersRead = WithRecords(3, 3, 3);
+        ObjectBuffers& buffers = buffersRead->buffers;
+        HandleFace(*buffersRead, c.rest, 4);
         ASSERT_EQ(FaceCount(buffers.faces), 1U);
         const Face& face = FaceAt(buffers.faces, 0);
         EXPECT_EQ(face.material, 4);
@@ -100,10 +106,11 @@ TEST(ParseFaceStatement, CornerFormsGiveTextureAndNormalIndices)
     }
 }
 
-TEST(ParseFaceStatement, PolygonBecomesFanWithEdgesBetweenConsecutiveCorners)
+TEST(FaceStatement, PolygonBecomesFanWithEdgesBetweenConsecutiveCorners)
 {
-    ObjectBuffers buffers = WithRecords(4, 4, 4);
-    ParseFaceStatement("1/1/1 2/2/2 3/3/3 4/4/4", buffers, 0);
+    const auto buffersRead = WithRecords(4, 4, 4);
+    ObjectBuffers& buffers = buffersRead->buffers;
+    HandleFace(*buffersRead, "1/1/1 2/2/2 3/3/3 4/4/4", 0);
     ASSERT_EQ(FaceCount(buffers.faces), 2U);
     EXPECT_EQ(FaceAt(buffers.faces, 0).corners[2].vertex, 3);
     EXPECT_EQ(FaceAt(buffers.faces, 1).corners[0].vertex, 1);
@@ -114,34 +121,38 @@ TEST(ParseFaceStatement, PolygonBecomesFanWithEdgesBetweenConsecutiveCorners)
     EXPECT_EQ(EdgesOf(buffers), (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}}));
 }
 
-TEST(ParseFaceStatement, FewerThanThreeCornersRecordNothing)
+TEST(FaceStatement, FewerThanThreeCornersRecordNothing)
 {
     for (const char* rest : {"1 2", "1", "", "   "}) {
-        ObjectBuffers buffers = WithRecords(3, 0, 0);
-        ParseFaceStatement(rest, buffers, 0);
+        const auto buffersRead = WithRecords(3, 0, 0);
+        ObjectBuffers& buffers = buffersRead->buffers;
+        HandleFace(*buffersRead, rest, 0);
         EXPECT_TRUE((FaceCount(buffers.faces) == 0)) << rest;
         EXPECT_TRUE(EdgesOf(buffers).empty()) << rest;
     }
 }
 
-TEST(ParseFaceStatement, TakesAFaceOfAnyLength)
+TEST(FaceStatement, TakesAFaceOfAnyLength)
 {
-    ObjectBuffers buffers = WithRecords(1000, 0, 0);
+    const auto buffersRead = WithRecords(1000, 0, 0);
+    ObjectBuffers& buffers = buffersRead->buffers;
     std::string rest;
     for (int i = 1; i <= 1000; ++i) rest += std::to_string(i) + " ";
-    ParseFaceStatement(rest, buffers, 0);
+    HandleFace(*buffersRead, rest, 0);
     EXPECT_EQ(FaceCount(buffers.faces), 998U);
     EXPECT_EQ(EdgesOf(buffers).size(), 999U);
 }
 
 TEST(RecordEdge, OncePerObjectInEitherDirection)
 {
-    ObjectBuffers buffers = WithRecords(4, 0, 0);
-    ParseFaceStatement("1 2 3", buffers, 0);
-    ParseFaceStatement("3 2 4", buffers, 0);
+    const auto buffersRead = WithRecords(4, 0, 0);
+    ObjectBuffers& buffers = buffersRead->buffers;
+    HandleFace(*buffersRead, "1 2 3", 0);
+    HandleFace(*buffersRead, "3 2 4", 0);
     EXPECT_EQ(EdgesOf(buffers), (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {2, 4}}));
-    ObjectBuffers self = WithRecords(2, 0, 0);
-    ParseFaceStatement("1 1 2", self, 0);
+    const auto selfRead = WithRecords(2, 0, 0);
+    ObjectBuffers& self = selfRead->buffers;
+    HandleFace(*selfRead, "1 1 2", 0);
     EXPECT_EQ(EdgesOf(self), (std::vector<std::pair<int, int>>{{1, 2}}));
     EXPECT_EQ(FaceCount(self.faces), 1U);
 }
@@ -151,12 +162,13 @@ TEST(RecordEdge, ManyNeighboursOfOneVertex)
     // 8 neighbours stay in the vertex's chain; 300 make it a hub whose edges move to the hash set
     for (const int neighbours : {8, 31, 32, 33, 300}) {
         SCOPED_TRACE(neighbours);
-        ObjectBuffers buffers = WithRecords(neighbours + 2, 0, 0);
+        const auto buffersRead = WithRecords(neighbours + 2, 0, 0);
+        ObjectBuffers& buffers = buffersRead->buffers;
         // "1 k k" has the edge 1-k (and k-k, which is none); "k 1 1" the same edge the other way
-        const auto face = [&buffers](int first, int second) {
-            ParseFaceStatement(std::to_string(first) + " " + std::to_string(second) + " " +
-                                   std::to_string(second),
-                               buffers, 0);
+        const auto face = [&buffersRead](int first, int second) {
+            HandleFace(*buffersRead,
+                       std::to_string(first) + " " + std::to_string(second) + " " + std::to_string(second),
+                       0);
         };
         for (int k = 2; k <= neighbours + 1; ++k) face(1, k);
         for (int k = neighbours + 1; k >= 2; --k) face(k, 1);
@@ -164,7 +176,7 @@ TEST(RecordEdge, ManyNeighboursOfOneVertex)
         const std::vector<std::pair<int, int>> edges = EdgesOf(buffers);
         ASSERT_EQ(edges.size(), static_cast<std::size_t>(neighbours));
         for (int k = 0; k < neighbours; ++k) EXPECT_EQ(edges[static_cast<std::size_t>(k)].second, k + 2);
-        ResetForNextObject(buffers); // the next object starts with no chain and no hub
+        StartNextObject(*buffersRead); // the next object starts with no chain and no hub
         EXPECT_TRUE(EdgesOf(buffers).empty());
     }
 }
@@ -178,9 +190,10 @@ TEST(RecordEdge, CornersNamingNoRecordHaveNoEdgeAndNoMessage)
     const Case cases[] = {{"1 2 9", 1}, {"0 1 2", 1}, {"-9 1 2", 1}, {"5 5 1", 0}, {"1 9 2", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rest);
-        ObjectBuffers buffers = WithRecords(3, 0, 0);
+        const auto buffersRead = WithRecords(3, 0, 0);
+        ObjectBuffers& buffers = buffersRead->buffers;
         testing::internal::CaptureStderr();
-        ParseFaceStatement(c.rest, buffers, 0);
+        HandleFace(*buffersRead, c.rest, 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // the writers report the face as left out
         EXPECT_EQ(EdgesOf(buffers).size(), c.edges);
         EXPECT_EQ(FaceCount(buffers.faces), 1U); // the triangle is stored all the same
@@ -189,14 +202,14 @@ TEST(RecordEdge, CornersNamingNoRecordHaveNoEdgeAndNoMessage)
 
 TEST(RecordEdge, EdgesOfBorrowedVerticesAreRecorded)
 {
-    ObjectBuffers buffers = WithRecords(8, 0, 0);
-    ResetForNextObject(buffers);
-    Bounds bounds;
-    for (int i = 0; i < 3; ++i) AddVertex(buffers, "0 0 0", bounds);
-    ParseFaceStatement("1 2 3", buffers, 0); // a shared vertex pool: the first object's vertices
+    const auto buffersRead = WithRecords(8, 0, 0);
+    ObjectBuffers& buffers = buffersRead->buffers;
+    StartNextObject(*buffersRead);
+    HandleObjText(*buffersRead, Repeated("v 0 0 0\n", 3));
+    HandleFace(*buffersRead, "1 2 3", 0); // a shared vertex pool: the first object's vertices
     EXPECT_EQ(EdgesOf(buffers), (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}}));
     EXPECT_EQ(LocalVertex(buffers, 1), 3);
-    ParseFaceStatement("-1 -2 -3", buffers, 0); // relative: the object's own last three
+    HandleFace(*buffersRead, "-1 -2 -3", 0); // relative: the object's own last three
     EXPECT_EQ(FaceAt(buffers.faces, 1).corners[0].vertex, 11);
     EXPECT_EQ(FaceAt(buffers.faces, 1).corners[2].vertex, 9);
 }

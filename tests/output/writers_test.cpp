@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_paths.h"
 #include "material/materials.h"
 #include "obj/faces.h"
 #include "output/mesh2.h"
@@ -13,19 +14,23 @@
 #include "output/udo.h"
 
 namespace {
-// An object made by the statement handlers, as the conversion run would make it.
+// An object read by the conversion's statement handling, as the conversion run would make it.
 struct Model {
-    ObjectBuffers buffers;
-    Bounds bounds;
-    MaterialTable table;
+    std::unique_ptr<ConversionState> state = NewTextState();
+    ObjectBuffers& buffers = state->buffers;
+    MaterialTable& table = state->table;
 };
 
 void Add(Model& model, const std::string& keyword, const std::string& rest, std::int32_t material = 0)
 {
-    if (keyword == "v") AddVertex(model.buffers, rest, model.bounds);
-    if (keyword == "vn") AddNormal(model.buffers, rest);
-    if (keyword == "vt") AddTexCoord(model.buffers, rest);
-    if (keyword == "f") ParseFaceStatement(rest, model.buffers, material);
+    model.state->currentMaterial = material;
+    HandleObjText(*model.state, keyword + " " + rest + "\n");
+}
+
+// The object is written and the next one read after it.
+void NextObject(Model& model)
+{
+    StartNextObject(*model.state);
 }
 
 Model Square(int materials)
@@ -43,18 +48,16 @@ struct Written {
 
 Written Pov3(const Model& model, const std::string& name = "obj")
 {
-    OutputFile include;
     testing::internal::CaptureStderr();
-    WritePov3Object(include, name, model.buffers, model.table);
-    return {include.pending, testing::internal::GetCapturedStderr()};
+    std::string text = Pov3Declaration(name, model.buffers, model.table);
+    return {std::move(text), testing::internal::GetCapturedStderr()};
 }
 
 Written Mesh2(const Model& model, const std::string& name = "obj")
 {
-    OutputFile include;
     testing::internal::CaptureStderr();
-    WriteMesh2Object(include, name, model.buffers, model.table);
-    return {include.pending, testing::internal::GetCapturedStderr()};
+    std::string text = Mesh2Declaration(name, model.buffers, model.table);
+    return {std::move(text), testing::internal::GetCapturedStderr()};
 }
 
 const char* const P0 = "< 0.00000,  0.00000,  0.00000>";
@@ -97,10 +100,10 @@ TEST(WritePov3Object, SeveralMaterialsAreAUnionInMaterialOrder)
 TEST(WritePov3Object, MaterialOutsideTheTableBecomesMaterialZero)
 {
     Model model = Square(2);
-    Add(model, "f", "1 2 3", -1);
+    Add(model, "f", "1 2 3", 5);
     Add(model, "f", "1 3 4", 7);
     const Written w = Pov3(model);
-    EXPECT_EQ(FaceAt(model.buffers.faces, 0).material, -1); // the writer reads the model, never changes it
+    EXPECT_EQ(FaceAt(model.buffers.faces, 0).material, 5); // the writer reads the model, never changes it
     EXPECT_EQ(FaceAt(model.buffers.faces, 1).material, 7);
     EXPECT_EQ(w.text, std::string("\n#declare obj =\nmesh {\n    triangle { ") + P0 + ", " + P1 + ", " + P2 +
                           " }\n    triangle { " + P0 + ", " + P2 + ", " + P3 +
@@ -163,7 +166,7 @@ TEST(WritePov3Object, DegenerateTrianglesStayInAMeshWithAProperOne)
 TEST(WritePov3Object, BorrowedVerticesAreWrittenAndCounted)
 {
     Model model = Square(1);
-    ResetForNextObject(model.buffers);
+    NextObject(model);
     Add(model, "v", "5 5 5");
     Add(model, "f", "5 1 2");
     const Written w = Pov3(model);
@@ -360,7 +363,7 @@ TEST(WriteMesh2Object, BorrowedRecordsFollowOwnOnes)
 {
     Model model = Square(1);
     Add(model, "vt", "0.25 0.25");
-    ResetForNextObject(model.buffers);
+    NextObject(model);
     Add(model, "v", "5 5 5");
     Add(model, "vt", "0.75 0.75");
     Add(model, "f", "5/2 3/1 1/2");
@@ -383,11 +386,11 @@ TEST(WriteUdo, HeaderSectionsAndPadding)
     Add(model, "f", "1 2 3");
     OutputFile udo;
     WriteUdoHeader(udo, "dir/figure");
-    WriteUdoObject(udo, "hip", model.buffers);
-    ResetForNextObject(model.buffers);
+    udo.pending += UdoSections("hip", model.buffers);
+    NextObject(model);
     Add(model, "v", "1 1 1");
     Add(model, "f", "4 1 2"); // borrows two vertices of hip
-    WriteUdoObject(udo, "chest", model.buffers);
+    udo.pending += UdoSections("chest", model.buffers);
     EXPECT_EQ(udo.pending, "IncludeFile 'dir/figure.inc'\nName 'poser_object'\n\n"
                            "\n[hip:Vertices]\n3\n"
                            "-1.50000      2.00000    3.00000\n"

@@ -1,4 +1,6 @@
-#include "obj/text_scan.h"
+#include "naming/identifiers.h"
+#include "text/numbers.h"
+#include "text/words.h"
 
 #include <charconv>
 #include <cstring>
