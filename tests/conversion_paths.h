@@ -8,7 +8,7 @@
 #include "convert/conversion_threads.h"
 #include "convert/convert_file.h"
 #include "geometry/smooth_normals.h"
-#include "output/written_faces.h"
+#include "output/mesh_faces.h"
 #include "parallel/workers.h"
 
 // A conversion's state with nothing open and no workers, quiet, ready for HandleObjText.

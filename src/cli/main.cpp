@@ -72,9 +72,9 @@ bool ReadSmoothOption(const std::string& argument, double& angle)
 bool ApplyFlag(const std::string& argument, ConversionOptions& options)
 {
     if (argument == "-uv") {
-        options.megapov = true;
+        options.dialect = Dialect::Mesh2;
     } else if (argument == "-ct") {
-        options.finish = true;
+        options.materialFinish = true;
     } else if (argument == "-q") {
         options.quiet = true;
     } else if (argument == "-tr") {

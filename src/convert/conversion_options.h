@@ -2,16 +2,18 @@
 // What the command line asks of each conversion.
 #include <string>
 
+#include "output/dialects.h"
+
 struct ConversionOptions {
-    bool megapov = false;      // -uv: mesh2 objects and image-mapped textures
-    bool finish = false;       // -ct: finish blocks in the texture include
-    bool quiet = false;        // -q: no progress figure and no per-object notes on standard error
-    std::string outputFolder;  // -o DIR: where the outputs go; empty: next to the input
-    bool transparency = false; // -tr: transmit from the MTL's d and Tr
-    bool zUp = false;          // -zup: the model was made with z up; the scene turns it
-    bool smooth = false;       // -sm: smooth normals for faces that have none
-    double smoothAngle = 60.0; // -sm=DEGREES: faces further apart than this stay sharp
-    int threads = 1;           // -j N: threads one conversion may use
+    Dialect dialect = Dialect::Pov3Mesh; // -uv: mesh2 objects and image-mapped textures
+    bool materialFinish = false;         // -ct: finish blocks in the texture include
+    bool quiet = false;                  // -q: no progress figure and no per-object notes on standard error
+    std::string outputFolder;            // -o DIR: where the outputs go; empty: next to the input
+    bool transparency = false;           // -tr: transmit from the MTL's d and Tr
+    bool zUp = false;                    // -zup: the model was made with z up; the scene turns it
+    bool smooth = false;                 // -sm: smooth normals for faces that have none
+    double smoothAngle = 60.0;           // -sm=DEGREES: faces further apart than this stay sharp
+    int threads = 1;                     // -j N: threads one conversion may use
     // the process ends after this conversion: what it holds need not be given back one piece at
     // a time (the operating system takes it whole)
     bool lastConversion = false;

@@ -28,9 +28,7 @@ void PrintBanner(const std::string& base, const std::string& objName, const Conv
     const std::string shownSource = ForTerminal(source);
     const char* s = shownSource.c_str();
     // the base name holds no control byte (ConvertFile refuses those), so it is printed as it is
-    std::printf(options.megapov ? "\nExporting '%s' to Megapov format...\n\n"
-                                : "\nExporting '%s' to POV-Ray 3 format...\n\n",
-                b);
+    std::printf("\nExporting '%s' to %s format...\n\n", b, WritersOf(options.dialect).formatName);
     std::printf("Source Wavefront OBJ file:   %s.obj\n", s);
     std::printf("Source material file:        %s.mtl\n", s);
     std::printf("Target POV-Ray scene:        %s.pov\n", b);
@@ -59,7 +57,8 @@ void WriteSceneFile(ConversionState& state)
 void WriteTextureFile(ConversionState& state)
 {
     if (!OpenReportedOutput(state, state.textures, state.base + "t.inc")) return;
-    const TextureOptions options{state.options.megapov, state.options.finish, state.options.transparency};
+    const TextureOptions options{state.options.dialect, state.options.materialFinish,
+                                 state.options.transparency};
     WriteTextureInclude(state.textures, state.table, options);
     WriteColourTextures(state.textures, state.colours, state.table, options);
     if (!CloseOutput(state.textures)) state.failed = true;
@@ -139,7 +138,7 @@ void ConvertOpenedFile(ConversionState& state)
     CloseLineReader(state.objFile);
     if (!CloseOutput(state.udo)) state.failed = true;
     WriteSceneFile(state);
-    if (state.options.megapov) {
+    if (WritersOf(state.options.dialect).mapsImages) {
         ReportImageFiles(state.table);
         ReportMissingImages(state.table, state.objFolder);
     }

@@ -13,10 +13,9 @@
 #include "geometry/smooth_normals.h"
 #include "mesh/object_edges.h"
 #include "obj/faces.h"
-#include "output/mesh2.h"
-#include "output/pov3_mesh.h"
+#include "output/dialects.h"
+#include "output/mesh_faces.h"
 #include "output/udo.h"
-#include "output/written_faces.h"
 
 namespace {
 // A finished object on its way to the files: its faces and what belongs to it alone, and views of
@@ -107,9 +106,8 @@ void AppendObjectDeclaration(OrderedText& include, const std::string& name, cons
                              const std::shared_ptr<const void>& keep, bool declareEmpty,
                              std::atomic<std::uint8_t>& declared)
 {
-    const bool made =
-        options.megapov ? AppendMesh2Object(include, name, buffers, table, smooth, keep, notes, declareEmpty)
-                        : AppendPov3Object(include, name, buffers, table, notes, smooth, keep, declareEmpty);
+    const bool made = WritersOf(options.dialect)
+                          .appendObject(include, name, buffers, table, smooth, keep, notes, declareEmpty);
     declared.store(made ? 1 : 0);
 }
 
@@ -141,17 +139,13 @@ void SayWholeObjectNotes(const ConversionState& state, const std::string& name, 
         known.leftOut = 0;
         known.materials = static_cast<std::int64_t>(materials.size());
     }
-    if (state.options.megapov) {
-        ReportLeftOutFaces(name, known.leftOut >= 0 ? known.leftOut : CountLeftOutFaces(buffers));
-    } else {
-        SayPov3Notes(name, buffers, table, !state.options.quiet, known);
-    }
+    WritersOf(state.options.dialect).sayObjectNotes(name, buffers, table, !state.options.quiet, known);
 }
 
 // About the length of an object's text in the mesh include, a little more in the usual case.
-std::size_t WholeTextEstimate(const ObjectBuffers& buffers, bool megapov)
+std::size_t WholeTextEstimate(const ObjectBuffers& buffers, Dialect dialect)
 {
-    return FaceCount(buffers.faces) * (megapov ? 96 : 224) +
+    return FaceCount(buffers.faces) * WritersOf(dialect).textPerFace +
            static_cast<std::size_t>(ObjectVertexCount(buffers)) * 64 + 1024;
 }
 
@@ -179,7 +173,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
     ConversionThreads& threads = *state.threads;
     const ConversionOptions& options = state.options;
     const std::size_t held = WholeObjectsHeld(threads.pool->workers.threads.size(),
-                                              WholeTextEstimate(job->buffers, options.megapov));
+                                              WholeTextEstimate(job->buffers, options.dialect));
     SayWholeObjectNotes(state, name, job->buffers, *table);
     if (state.udo.file != nullptr) {
         LimitHeldPieces(*threads.udoText, held);
@@ -201,7 +195,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
         *threads.includeText,
         [job, name, table, options, declareEmpty, &declared](PieceText& out) {
             if (options.smooth) ComputeSmoothNormals(job->buffers, options.smoothAngle, job->smooth);
-            out.text.reserve(WholeTextEstimate(job->buffers, options.megapov));
+            out.text.reserve(WholeTextEstimate(job->buffers, options.dialect));
             MakeTextHere(out, [&](OrderedText& text) {
                 AppendObjectDeclaration(text, name, job->buffers, *table, job->smooth, options,
                                         WriterNotes::None, nullptr, declareEmpty, declared);
@@ -212,7 +206,8 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
 // What the writers print of an object made on the converting thread, in file order.
 WriterNotes NotesAsMade(const ConversionOptions& options)
 {
-    return options.megapov || !options.quiet ? WriterNotes::All : WriterNotes::LeftOutOnly;
+    // a mesh2 object's one note is on its faces left out, which LeftOutOnly keeps
+    return !options.quiet ? WriterNotes::All : WriterNotes::LeftOutOnly;
 }
 
 // Objects of up to this many faces are made on the converting thread, each added to the files

@@ -9,8 +9,8 @@
 #include "geometry/polygons.h"
 #include "geometry/vertex_colours.h"
 #include "obj/faces.h"
+#include "output/mesh_faces.h"
 #include "output/mesh_include.h"
-#include "output/written_faces.h"
 #include "text/words.h"
 
 namespace {

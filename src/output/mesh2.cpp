@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "obj/faces.h"
-#include "output/written_faces.h"
+#include "output/mesh_faces.h"
 
 namespace {
 // Entry separator of the wrapped lists, written at at (groupSize entries to a line, the count on

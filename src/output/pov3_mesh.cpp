@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "obj/faces.h"
-#include "output/written_faces.h"
+#include "output/mesh_faces.h"
 
 namespace {
 // The "<x, y, z>" texts of recently written records, by object-local index: nearby faces mostly

@@ -7,7 +7,7 @@
 #include "material/materials.h"
 #include "mesh/object_buffers.h"
 #include "output/text_out.h"
-#include "output/written_faces.h"
+#include "output/mesh_faces.h"
 #include "parallel/ordered_text.h"
 
 // The same declaration added to text, whose pieces may still be made after the call: they read

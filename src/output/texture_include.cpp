@@ -5,8 +5,8 @@
 
 #include "material/images.h"
 
+#include "output/mesh_faces.h"
 #include "output/text_out.h"
-#include "output/written_faces.h"
 
 namespace {
 void AppendTriple(std::string& out, const Point3& p)
@@ -74,7 +74,9 @@ void AppendColourLine(std::string& out, const Material& m, double transmit)
     }
 }
 
-void AppendPov3Texture(std::string& out, const Material& m, bool finish, double transmit)
+} // namespace
+
+void AppendPov3Texture(std::string& out, const Material& m, bool materialFinish, double transmit)
 {
     out += "texture {\n//     Texture map = '";
     out += m.mapKd;
@@ -82,11 +84,11 @@ void AppendPov3Texture(std::string& out, const Material& m, bool finish, double 
     out += m.mapBump;
     out += "'\n";
     AppendColourLine(out, m, transmit);
-    if (finish) AppendFinish(out, m);
+    if (materialFinish) AppendFinish(out, m);
     out += "}\n\n";
 }
 
-void AppendMegaPovTexture(std::string& out, const Material& m, bool finish, double transmit)
+void AppendMesh2Texture(std::string& out, const Material& m, bool materialFinish, double transmit)
 {
     ImageMap texture;
     ImageMap bump;
@@ -98,7 +100,7 @@ void AppendMegaPovTexture(std::string& out, const Material& m, bool finish, doub
         out += "texture {\n";
         AppendMapLine(out, "    pigment { image_map { ", texture, transmit);
         if (hasBump) AppendMapLine(out, "    normal { bump_map { ", bump);
-        if (finish) AppendFinish(out, m);
+        if (materialFinish) AppendFinish(out, m);
         out += "}\n";
     }
     out += "texture {\n";
@@ -112,10 +114,9 @@ void AppendMegaPovTexture(std::string& out, const Material& m, bool finish, doub
         AppendColourLine(out, m, transmit);
     }
     if (hasBump) AppendMapLine(out, "    normal { bump_map { ", bump);
-    if (finish) AppendFinish(out, m);
+    if (materialFinish) AppendFinish(out, m);
     out += "}\n\n";
 }
-} // namespace
 
 void AppendTextureDeclaration(std::string& out, const Material& material, const TextureOptions& options)
 {
@@ -123,11 +124,7 @@ void AppendTextureDeclaration(std::string& out, const Material& material, const 
     out += material.name;
     out += "_texture =\n";
     const double transmit = options.transparency ? Transmission(material) : 0.0;
-    if (options.megapov) {
-        AppendMegaPovTexture(out, material, options.finish, transmit);
-    } else {
-        AppendPov3Texture(out, material, options.finish, transmit);
-    }
+    WritersOf(options.dialect).appendTexture(out, material, options.materialFinish, transmit);
 }
 
 void WriteTextureInclude(OutputFile& out, const MaterialTable& table, const TextureOptions& options)
@@ -152,7 +149,7 @@ void WriteColourTextures(OutputFile& out, const VertexColours& colours, const Ma
         text += " =\ntexture {\n    pigment { color srgb <";
         AppendTriple(text, WrittenColour(colours, k));
         text += "> }\n";
-        if (options.finish) AppendFinish(text, placeholder);
+        if (options.materialFinish) AppendFinish(text, placeholder);
         text += "}\n\n";
         FlushIfFull(out);
     }

@@ -4,18 +4,24 @@
 
 #include "geometry/vertex_colours.h"
 #include "material/materials.h"
+#include "output/dialects.h"
 #include "output/text_out.h"
 #include "parallel/output_file.h"
 
 // What the texture include needs to know of the conversion's options.
 struct TextureOptions {
-    bool megapov = false;      // image-mapped layers over the colour
-    bool finish = false;       // a finish block from the shading values
-    bool transparency = false; // transmit from the material's d or Tr
+    Dialect dialect = Dialect::Pov3Mesh;
+    bool materialFinish = false; // a finish block from the shading values (-ct)
+    bool transparency = false;   // transmit from the material's d or Tr
 };
 
 // Declares one texture per table entry into the open texture include out.
 void WriteTextureInclude(OutputFile& out, const MaterialTable& table, const TextureOptions& options);
+// One material's texture body in POV-Ray 3: the MTL's image names as comments, the flat colour.
+void AppendPov3Texture(std::string& out, const Material& material, bool materialFinish, double transmit);
+// One material's texture body for mesh2 objects: its image map (map_Kd) and bump map (map_Bump)
+// UV-mapped, under the colour layer that filters them.
+void AppendMesh2Texture(std::string& out, const Material& material, bool materialFinish, double transmit);
 // One material's declaration in the dialect the options choose.
 void AppendTextureDeclaration(std::string& out, const Material& material, const TextureOptions& options);
 // Declares the texture of every vertex colour of the file ("vc%u_texture", 0 white) after the

@@ -13,10 +13,10 @@ Material MaterialOf(const std::string& name, const std::string& mapKd, const std
     return m;
 }
 
-std::string Declaration(const Material& m, bool megapov, bool finish)
+std::string Declaration(const Material& m, Dialect dialect, bool materialFinish)
 {
     std::string out;
-    AppendTextureDeclaration(out, m, TextureOptions{megapov, finish});
+    AppendTextureDeclaration(out, m, TextureOptions{dialect, materialFinish});
     return out;
 }
 
@@ -26,11 +26,11 @@ TEST(TextureDeclaration, Pov3DialectIsAPlainColourWithMapsAsComments)
 {
     Material eyes;
     eyes.name = "eyes";
-    EXPECT_EQ(Declaration(eyes, false, false),
+    EXPECT_EQ(Declaration(eyes, Dialect::Pov3Mesh, false),
               "#declare eyes_texture =\ntexture {\n//     Texture map = ''\n"
               "//     Bump map = ''\n"
               "    pigment { color rgb < 1.00000,  1.00000,  1.00000> }\n}\n\n");
-    EXPECT_EQ(Declaration(MaterialOf("skin", "C:\\maps\\skin.jpg", "b\"q.png"), false, false),
+    EXPECT_EQ(Declaration(MaterialOf("skin", "C:\\maps\\skin.jpg", "b\"q.png"), Dialect::Pov3Mesh, false),
               "#declare skin_texture =\ntexture {\n//     Texture map = 'C:\\maps\\skin.jpg'\n"
               "//     Bump map = 'b\"q.png'\n"
               "    pigment { color rgb < 0.80000,  0.60000,  0.50000> }\n}\n\n");
@@ -45,20 +45,22 @@ TEST(TextureDeclaration, FinishBlockFromShadingValues)
     // no illum: Ks gives highlights, no mirror; Ka scales POV-Ray's default ambient of 0.1
     const std::string finish = "    finish {\n        phong  0.50000\n        phong_size 12.50000\n"
                                "        ambient < 0.01000,  0.02000,  0.03000>\n    }\n";
-    EXPECT_EQ(Declaration(m, false, true), "#declare skin_texture =\ntexture {\n//     Texture map = ''\n"
-                                           "//     Bump map = ''\n"
-                                           "    pigment { color rgb < 0.80000,  0.60000,  0.50000> }\n" +
-                                               finish + "}\n\n");
+    EXPECT_EQ(Declaration(m, Dialect::Pov3Mesh, true),
+              "#declare skin_texture =\ntexture {\n//     Texture map = ''\n"
+              "//     Bump map = ''\n"
+              "    pigment { color rgb < 0.80000,  0.60000,  0.50000> }\n" +
+                  finish + "}\n\n");
     m.mapKd = "skin.tga";
     m.mapBump = "bump.png";
-    EXPECT_EQ(Declaration(m, true, true), "#declare skin_texture =\ntexture {\n"
-                                          "    pigment { image_map { tga \"skin.tga\" } }\n"
-                                          "    normal { bump_map { png \"bump.png\" } }\n" +
-                                              finish +
-                                              "}\ntexture {\n"
-                                              "    pigment { color rgbf < 0.80000,  0.60000,  0.50000, 1> }\n"
-                                              "    normal { bump_map { png \"bump.png\" } }\n" +
-                                              finish + "}\n\n");
+    EXPECT_EQ(Declaration(m, Dialect::Mesh2, true),
+              "#declare skin_texture =\ntexture {\n"
+              "    pigment { image_map { tga \"skin.tga\" } }\n"
+              "    normal { bump_map { png \"bump.png\" } }\n" +
+                  finish +
+                  "}\ntexture {\n"
+                  "    pigment { color rgbf < 0.80000,  0.60000,  0.50000, 1> }\n"
+                  "    normal { bump_map { png \"bump.png\" } }\n" +
+                  finish + "}\n\n");
 }
 
 TEST(TextureDeclaration, MegaPovLayersAndImageLines)
@@ -95,10 +97,10 @@ TEST(TextureDeclaration, MegaPovLayersAndImageLines)
         } else {
             expected.replace(star, 1, filtered);
         }
-        EXPECT_EQ(Declaration(MaterialOf("skin", c.mapKd, c.mapBump), true, false),
+        EXPECT_EQ(Declaration(MaterialOf("skin", c.mapKd, c.mapBump), Dialect::Mesh2, false),
                   "#declare skin_texture =\n" + expected + "\n");
     }
-    EXPECT_EQ(Declaration(MaterialOf("skin", "", "bump.gif"), true, false),
+    EXPECT_EQ(Declaration(MaterialOf("skin", "", "bump.gif"), Dialect::Mesh2, false),
               "#declare skin_texture =\n" + std::string(colour) +
                   "    normal { bump_map { gif \"bump.gif\" } }\n}\n\n");
 }
@@ -125,7 +127,7 @@ TEST(TextureDeclaration, FinishReflectsOnlyUnderReflectingIllumModels)
         m.ka = Point3{1, 1, 1};
         m.illum = c.illum;
         m.ke = c.ke;
-        const std::string text = Declaration(m, false, true);
+        const std::string text = Declaration(m, Dialect::Pov3Mesh, true);
         EXPECT_EQ(text.find("reflection < 0.90000,  0.90000,  0.90000>") != std::string::npos, c.reflects);
         EXPECT_NE(text.find("        ambient < 0.10000,  0.10000,  0.10000>\n"), std::string::npos) << text;
         if (*c.emission) {

@@ -1,4 +1,4 @@
-#include "output/written_faces.h"
+#include "output/mesh_faces.h"
 
 #include <algorithm>
 #include <charconv>
