@@ -137,3 +137,14 @@ std::string Tail(const std::string& text, std::size_t count)
 {
     return text.size() > count ? text.substr(text.size() - count) : text;
 }
+
+bool CanRender()
+{
+    if (HaveRenderTools()) return true;
+    if (PovrayRequired()) {
+        [] { FAIL() << "povray and ImageMagick's convert must be on PATH"; }();
+    } else {
+        [] { GTEST_SKIP() << "povray or convert not on PATH"; }();
+    }
+    return false;
+}

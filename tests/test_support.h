@@ -50,6 +50,9 @@ RunResult RunShell(const std::filesystem::path& dir, const std::string& command)
 bool PovrayRequired();
 // True when povray and ImageMagick's convert are on PATH.
 bool HaveRenderTools();
+// True when the test can render: povray and convert are on PATH. Otherwise the test fails when
+// PovrayRequired() and is marked skipped when not, and the caller returns: `if (!CanRender()) return;`
+bool CanRender();
 // Renders scene (a file in dir; POV-Ray's command line takes no blank in it) into the PNG image
 // at width x height, without display; POV-Ray is stopped if it runs past five minutes.
 RunResult RenderWithPovray(const std::filesystem::path& dir, const std::string& scene,

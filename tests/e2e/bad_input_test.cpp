@@ -80,10 +80,7 @@ TEST_P(BadInputs, GetsItsReactionAndCompletesTheOutputs)
     EXPECT_NE(run.out.find("\nComplete!\n"), std::string::npos);
     if (c.outputsComplete) ExpectComplete("x");
     if (!c.outputsComplete || !c.render) return;
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        return;
-    }
+    if (!CanRender()) return;
     const RunResult render = RenderWithPovray(dir, "x.pov", "x.png", 32, 24);
     EXPECT_EQ(render.exitStatus, 0) << Tail(render.err, 2000);
 }

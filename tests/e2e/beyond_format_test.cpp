@@ -165,10 +165,7 @@ TEST_F(EndToEnd, TransparencyFromDissolveOrTr)
         << mesh2;
     // the colour layer over the image only tints it: the image layer lets the light through
     EXPECT_TRUE(Holds(mesh2, "    pigment { color rgbf < 0.50000,  0.50000,  1.00000, 1> }\n"));
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     ASSERT_EQ(RunShell(dir, "convert -size 2x2 xc:gray png:glass.png").exitStatus, 0);
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"-tr", "t.obj"}, std::vector<std::string>{"-uv", "-tr", "t.obj"}}) {
@@ -202,10 +199,7 @@ TEST_F(EndToEnd, ZUpModelStandsUpright)
     EXPECT_TRUE(Holds(scene, "object { poser_object rotate <-90, 0, 0> scale <-1, 1, 1> }\n"));
     EXPECT_TRUE(Holds(scene, "plane { y, -0.003 ")) << scene;   // the turned box stands on the floor
     EXPECT_EQ(Read("z.inc").find("rotate"), std::string::npos); // the mesh include is unchanged
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     const RunResult render = RenderWithPovray(dir, "z.pov", "z.png", 60, 80);
     ASSERT_EQ(render.exitStatus, 0) << Tail(render.err);
     ASSERT_EQ(RunShell(dir, "convert z.png -depth 8 rgb:z.rgb").exitStatus, 0);
@@ -223,4 +217,14 @@ TEST_F(EndToEnd, ZUpModelStandsUpright)
     ASSERT_GT(red, 20);
     ASSERT_GT(green, 20);
     EXPECT_LT(redRow / red, greenRow / green); // the top is above the bottom in the picture
+}
+
+// A model above the floor and off the origin: -zup turns y into -z, so the camera looks at a
+// point behind the origin. A turn without its minus sign looks in front of it.
+TEST_F(EndToEnd, ZUpTurnsAModelOffTheOrigin)
+{
+    Write("m.obj", "v 0 5 0\nv 1 5 0\nv 0 6 1\nf 1 2 3\n");
+    ASSERT_EQ(Run({"-zup", "m.obj"}).exitStatus, 0);
+    const std::string scene = Read("m.pov");
+    EXPECT_TRUE(Holds(scene, "    look_at  <-0.500,  0.500, -5.500>\n")) << scene;
 }

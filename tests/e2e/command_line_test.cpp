@@ -145,10 +145,7 @@ TEST_F(EndToEnd, OutputFolderTakesTheOutputsOfTheLaterArguments)
     EXPECT_TRUE(Holds(blocked.out, "Sorry... Can't make the folder 'blocked/sub' for 'table.obj'\n"
                                    "Sorry... Can't make the folder 'blocked/sub' for 'lamp.obj'\n"))
         << blocked.out;
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     // POV-Ray resolves the includes from the folder it runs in: the one converted in
     const RunResult render = RenderWithPovray(dir, "scenes/new/chair.pov", "chair.png", 32, 24);
     EXPECT_EQ(render.exitStatus, 0) << Tail(render.err);

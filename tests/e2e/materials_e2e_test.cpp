@@ -61,10 +61,7 @@ TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
               "#declare _interior_texture =\ntexture {\n"
               "    pigment { image_map { png \"x\\\" } }#declare y = 1; .png\" } }\n}\n"
               "texture {\n    pigment { color rgbf < 1.00000,  1.00000,  1.00000, 1> }\n}\n\n");
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     std::filesystem::create_directories(dir / "maps" / "odd\"name");
     const RunResult images = RunShell(dir, "convert -size 2x2 xc:gray 'png:maps/odd\"name/.png' && "
                                            "convert -size 2x2 xc:gray tga:maps/bump.TGA && "

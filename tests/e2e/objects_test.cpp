@@ -193,6 +193,55 @@ TEST_F(EndToEnd, RelativeIndicesNameTheSameRecordsAsAbsoluteOnes)
     }
 }
 
+// A second object whose faces name the first object's last texture coordinate, or its last
+// normal, the records just below the object's own: those are borrowed, whether the indices are
+// absolute (a run of faces the conversion could take whole, were it not for that one record) or
+// relative (read line by line), with one thread and with eight.
+TEST_F(EndToEnd, SecondObjectBorrowsTheFirstObjectsLastRecords)
+{
+    const std::string first = "g a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.1 0.1\nvt 0.2 0.2\nvt 0.3 0.3\n"
+                              "vn 0 0 1\nvn 0 1 0\nf 1/1/1 2/2/1 3/3/2\n";
+    const std::string second =
+        "g b\nv 1 1 0\nv 2 1 0\nv 1 2 0\nvt 0.4 0.4\nvt 0.5 0.5\nvn 1 0 0\nvn 0 0 -1\n";
+    const std::string ownUvs = "< 0.40000,  0.40000>, < 0.50000,  0.50000>";
+    const std::string ownNormals = "< 1.00000,  0.00000,  0.00000>, < 0.00000,  0.00000, -1.00000>";
+    struct Case {
+        const char* borrowed;
+        const char* absolute;
+        const char* relative;
+        std::string uvs;     // the second object's uv_vectors
+        std::string normals; // and normal_vectors
+    };
+    const Case cases[] = {
+        {"texture coordinate", "f 4/3/3 5/4/3 6/5/4\n", "f -3/-3/-2 -2/-2/-2 -1/-1/-1\n",
+         "3,\n        " + ownUvs + ", < 0.30000,  0.30000>\n", "2,\n        " + ownNormals + "\n"},
+        {"normal", "f 4/4/2 5/5/3 6/4/4\n", "f -3/-2/-3 -2/-1/-2 -1/-2/-1\n", "2,\n        " + ownUvs + "\n",
+         "3,\n        " + ownNormals + ", < 0.00000,  1.00000,  0.00000>\n"},
+    };
+    for (const Case& c : cases) {
+        std::string expected;
+        for (const std::string threads : {"1", "8"}) {
+            for (const bool relative : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "the first object's last " << c.borrowed << ", "
+                             << (relative ? "relative" : "absolute") << ", -j " << threads);
+                const std::filesystem::path folder = dir / (c.borrowed + threads + (relative ? "r" : "a"));
+                std::filesystem::create_directories(folder);
+                WriteWhole(folder / "m.obj", first + second + (relative ? c.relative : c.absolute));
+                const RunResult run = RunMeshferry(folder, {"-uv", "-j", threads, "m.obj"});
+                ASSERT_EQ(run.exitStatus, 0) << run.out;
+                const std::string include = ReadWhole(folder / "m.inc");
+                const std::string b = include.substr(include.find("#declare b ="));
+                EXPECT_TRUE(Holds(b, "uv_vectors {\n        " + c.uvs)) << b;
+                EXPECT_TRUE(Holds(b, "normal_vectors {\n        " + c.normals)) << b;
+                const std::string outputs = include + ReadWhole(folder / "mu.udo");
+                if (expected.empty()) expected = outputs;
+                EXPECT_EQ(outputs, expected);
+            }
+        }
+    }
+}
+
 // A normal of zero length (scans write "vn 0 0 0") is no direction: POV-Ray warns of each and
 // turns it into <1, 0, 0>. The corner takes its face's own normal instead, in both dialects.
 TEST_F(EndToEnd, ZeroNormalsGiveWayToTheFacesOwn)
@@ -210,10 +259,7 @@ TEST_F(EndToEnd, ZeroNormalsGiveWayToTheFacesOwn)
     // own normals 0 and 1 (1 kept only for the numbering), then the faces' own: 2, 3, 4
     EXPECT_TRUE(Holds(mesh2, "< 0.00000,  0.00000,  1.00000>, < 1.00000,  0.00000,  0.00000>,")) << mesh2;
     EXPECT_TRUE(Holds(mesh2, "        <0, 2, 0>, <3, 3, 3>, <4, 4, 4>\n")) << mesh2;
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     for (const char* option : {"", "-uv"}) {
         SCOPED_TRACE(option);
         ASSERT_EQ(Run(*option ? std::vector<std::string>{option, "z.obj"} : std::vector<std::string>{"z.obj"})

@@ -37,10 +37,7 @@ class Pictures : public EndToEnd {
     void SetUp() override
     {
         EndToEnd::SetUp();
-        if (!HaveRenderTools()) {
-            if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-            GTEST_SKIP() << "povray or convert not on PATH";
-        }
+        CanRender(); // a test that cannot render is skipped (or failed) before its body
     }
     // Converts m.obj with the options and renders it; no warning in POV-Ray's log.
     Picture Render(const std::vector<std::string>& options, int width, int height)

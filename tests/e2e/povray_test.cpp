@@ -116,10 +116,7 @@ class PovrayRenders : public EndToEnd, public ::testing::WithParamInterface<Rend
 
 TEST_P(PovrayRenders, EveryConvertedSceneParsesAndRenders)
 {
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     const ModelSource& source = *GetParam().source;
     if (*source.dir == '\0') {
         for (const char* name : {"lamp.obj", "lamp.mtl", "wood.png"})

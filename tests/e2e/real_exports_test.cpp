@@ -113,10 +113,7 @@ TEST_F(EndToEnd, JpegTextureRendersUnderUv)
     EXPECT_TRUE(Holds(Read("jt.inc"), "image_map { jpeg \"Skin Tex.JPG\" }"));
     EXPECT_TRUE(Holds(run.out, "Make sure Skin Tex.JPG is in your POV path!\n"));
     EXPECT_TRUE(Holds(run.err, "Image file 'Skin Tex.JPG' not found: POV-Ray will stop on it\n"));
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     ASSERT_EQ(RunShell(dir, "convert -size 8x8 xc:orange 'jpeg:Skin Tex.JPG'").exitStatus, 0);
     const RunResult render = RenderWithPovray(dir, "j.pov", "j.png", 32, 24);
     EXPECT_EQ(render.exitStatus, 0) << Tail(render.err);
@@ -189,10 +186,7 @@ template <typename Test> Spot Find(const Pixels& image, Test is)
 // floor, whether it is two units wide or four hundred.
 TEST_F(EndToEnd, RenderedSceneShowsTheModelAsModelled)
 {
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     Write("markers.mtl", "newmtl red\nKd 1 0 0\nnewmtl green\nKd 0 1 0\n");
     for (const double size : {1.0, 200.0}) {
         SCOPED_TRACE(size);
@@ -224,10 +218,7 @@ TEST_F(EndToEnd, RenderedSceneShowsTheModelAsModelled)
 // Kd 0.5 0.5 0.5 half the brightness.
 TEST_F(EndToEnd, ImageMapShowsTimesItsColour)
 {
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     ASSERT_EQ(
         RunShell(dir, "convert -size 64x64 pattern:checkerboard -monochrome png:checker.png").exitStatus, 0);
     Write("sq.obj", "mtllib sq.mtl\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"

@@ -52,10 +52,7 @@ TEST_F(EndToEnd, OtherBackslashesInTheBaseNameRender)
     const RunResult run = Run({"b\\x.obj"});
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(Read("b\\x.inc").rfind("#include \"b\\xt.inc\"\n\n", 0), 0U);
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     std::filesystem::copy_file(dir / "b\\x.pov", dir / "render.pov");
     const RunResult render = RenderWithPovray(dir, "render.pov", "render.png", 32, 24);
     EXPECT_EQ(render.exitStatus, 0) << Tail(render.err);
@@ -71,10 +68,7 @@ TEST_F(EndToEnd, AQuoteInTheBaseNameStaysInsideItsIncludeStrings)
     EXPECT_EQ(Read("q\"x.inc").rfind("#include \"q\\\"xt.inc\"\n\n", 0), 0U);
     EXPECT_TRUE(Holds(Read("q\"x.pov"), "\n#include \"q\\\"x.inc\"\n"));
     EXPECT_TRUE(Holds(Read("q\"x.pov"), "// File: q\"x.pov\n"));
-    if (!HaveRenderTools()) {
-        if (PovrayRequired()) FAIL() << "povray and ImageMagick's convert must be on PATH";
-        GTEST_SKIP() << "povray or convert not on PATH";
-    }
+    if (!CanRender()) return;
     std::filesystem::copy_file(dir / "q\"x.pov", dir / "render.pov");
     const RunResult render = RenderWithPovray(dir, "render.pov", "render.png", 32, 24);
     EXPECT_EQ(render.exitStatus, 0) << Tail(render.err);

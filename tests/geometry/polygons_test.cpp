@@ -1,0 +1,103 @@
+#include "geometry/polygons.h"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+using GridPoint = std::pair<int, int>;
+
+// The outline of a random polyomino on a small grid, counter-clockwise: every grid point on it is
+// a corner, so many corners lie on the straight line through their neighbours, and reflex corners
+// lie on the diagonals of would-be ears. Empty when the cells enclose a hole or touch only at a
+// corner (the outline is then no simple polygon).
+std::vector<GridPoint> RandomOutline(std::mt19937& random, int side, int cells)
+{
+    std::set<GridPoint> taken{{side / 2, side / 2}};
+    std::uniform_int_distribution<int> direction(0, 3);
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (static_cast<int>(taken.size()) < cells) {
+        auto from = taken.begin();
+        std::advance(from, std::uniform_int_distribution<std::size_t>(0, taken.size() - 1)(random));
+        const int* step = steps[direction(random)];
+        const GridPoint cell{from->first + step[0], from->second + step[1]};
+        if (cell.first >= 0 && cell.first < side && cell.second >= 0 && cell.second < side)
+            taken.insert(cell);
+    }
+    std::map<GridPoint, GridPoint> next; // each outline edge, counter-clockwise round its cell
+    bool pinched = false;
+    const auto edge = [&](GridPoint a, GridPoint b) { pinched = pinched || !next.emplace(a, b).second; };
+    for (const auto& [x, y] : taken) {
+        if (!taken.count({x, y - 1})) edge({x, y}, {x + 1, y});
+        if (!taken.count({x + 1, y})) edge({x + 1, y}, {x + 1, y + 1});
+        if (!taken.count({x, y + 1})) edge({x + 1, y + 1}, {x, y + 1});
+        if (!taken.count({x - 1, y})) edge({x, y + 1}, {x, y});
+    }
+    if (pinched) return {};
+    std::vector<GridPoint> outline{next.begin()->first};
+    for (GridPoint at = next.begin()->second; at != outline.front(); at = next.at(at)) outline.push_back(at);
+    if (outline.size() != next.size()) return {}; // a hole: a second outline
+    return outline;
+}
+
+// Twice the signed area of a triangle (of a polygon) in the plane: positive counter-clockwise.
+double TwiceArea(const std::vector<Point3>& p, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+{
+    return (p[b].x - p[a].x) * (p[c].y - p[a].y) - (p[b].y - p[a].y) * (p[c].x - p[a].x);
+}
+} // namespace
+
+// Random simple polygons: each one's triangles are wound as the polygon is, and their areas add
+// up to the polygon's, so that none covers ground outside it or twice. A corner that lies on the
+// edge of a would-be ear must block it: clipping there leaves a ring that touches itself.
+TEST(CutPolygon, RandomSimplePolygonsOnAGridGetTrianglesInsideThem)
+{
+    std::mt19937 random(20270104);
+    int cut = 0;
+    for (int polygon = 0; polygon < 4000; ++polygon) {
+        std::vector<GridPoint> outline = RandomOutline(random, 6, 3 + polygon % 14);
+        if (outline.size() < 4) continue;
+        const bool clockwise = polygon % 2 == 1;
+        if (clockwise) std::reverse(outline.begin(), outline.end());
+        std::rotate(outline.begin(), outline.begin() + static_cast<std::ptrdiff_t>(polygon % outline.size()),
+                    outline.end());
+        RecordArray<Point3> vertices;
+        std::vector<Point3> points;
+        std::vector<Corner> corners;
+        for (const auto& [x, y] : outline) {
+            // in a tilted plane, z from x: the polygon's own plane is no axis plane
+            points.push_back(Point3{static_cast<double>(x), static_cast<double>(y), 0.5 * x});
+            AppendRecord(vertices) = points.back();
+            corners.push_back(Corner{static_cast<std::int32_t>(corners.size() + 1), -1, -1});
+        }
+        double twiceArea = 0.0;
+        for (std::uint32_t k = 1; k + 1 < points.size(); ++k) twiceArea += TwiceArea(points, 0, k, k + 1);
+        const double winding = clockwise ? -1.0 : 1.0;
+        ASSERT_GT(twiceArea * winding, 0.0);
+        EarClipping work;
+        bool fannedRest = false;
+        std::vector<std::array<std::uint32_t, 3>> triangles;
+        if (CutPolygon(corners.data(), corners.size(), vertices, work, fannedRest)) {
+            ++cut;
+            triangles = work.triangles;
+        } else {
+            for (std::uint32_t k = 1; k + 1 < points.size(); ++k) triangles.push_back({0, k, k + 1});
+        }
+        SCOPED_TRACE(testing::Message() << "polygon " << polygon << " of " << outline.size() << " corners");
+        EXPECT_FALSE(fannedRest);
+        ASSERT_EQ(triangles.size(), points.size() - 2);
+        double covered = 0.0;
+        for (const auto& [a, b, c] : triangles) {
+            const double own = TwiceArea(points, a, b, c) * winding;
+            EXPECT_GE(own, 0.0) << "triangle " << a << " " << b << " " << c << " wound against its polygon";
+            covered += std::fabs(own);
+        }
+        EXPECT_EQ(covered, twiceArea * winding);
+    }
+    EXPECT_GT(cut, 2000); // most are concave
+}
