@@ -223,7 +223,7 @@ void HandleStatement(ConversionState& state, const ScannedBlock& block, const Sc
     case StatementKind::Face:
         SettleFaceMaterial(state);
         if (written) {
-            AddCorners(state.buffers, block.writtenCorners.data() + line.first, line.count,
+            AddCorners(state.buffers, block.cornersAsWritten.data() + line.first, line.count,
                        state.currentMaterial);
         } else {
             AddFaceCorners(state.buffers, block.corners.data() + line.first, line.count,

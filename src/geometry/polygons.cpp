@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "obj/faces.h"
-
 namespace {
 double Cross(const EarClipping& w, std::uint32_t a, std::uint32_t b, std::uint32_t c)
 {

@@ -1,9 +1,8 @@
 #include "geometry/smooth_normals.h"
 
 #include <cmath>
-#include <cstring>
 
-#include "obj/faces.h"
+#include "mesh/hash_slots.h"
 
 namespace {
 // Corner angles weight the normals: a face cut into more triangles does not count more.
@@ -59,53 +58,29 @@ FaceGeometry GeometryOf(const ObjectBuffers& buffers, const Face& face, bool fla
 
 // Position ids: vertices at the same coordinates (a seam the exporter split) are one position.
 struct PositionTable {
-    std::vector<std::int32_t> slots; // vertex index + 1, or 0
+    HashSlots<std::int32_t> vertices; // object-local vertex index + 1
     std::vector<std::int32_t> idOfVertex;
     std::int32_t count = 0;
 };
-
-std::uint64_t Bits(double v)
-{
-    v += 0.0; // -0.0 and 0.0 are one position
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-std::uint64_t HashOf(const Point3& p)
-{
-    std::uint64_t h = Bits(p.x) * 0x9E3779B97F4A7C15ULL;
-    h = (h ^ (h >> 29) ^ Bits(p.y)) * 0xBF58476D1CE4E5B9ULL;
-    h = (h ^ (h >> 31) ^ Bits(p.z)) * 0x94D049BB133111EBULL;
-    return h ^ (h >> 32);
-}
-
-bool SamePosition(const Point3& a, const Point3& b)
-{
-    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
-}
 
 void NumberPositions(const ObjectBuffers& buffers, PositionTable& table)
 {
     const auto vertices = static_cast<std::int32_t>(ObjectVertexCount(buffers));
     std::size_t size = 16;
     while (size < 2 * static_cast<std::size_t>(vertices)) size *= 2;
-    table.slots.assign(size, 0);
+    table.vertices.slots.assign(size, 0);
     table.idOfVertex.assign(static_cast<std::size_t>(vertices), 0);
     for (std::int32_t v = 0; v < vertices; ++v) {
         const Point3& p = ObjectVertex(buffers, v);
-        for (std::size_t at = HashOf(p) & (size - 1);; at = (at + 1) & (size - 1)) {
-            if (table.slots[at] == 0) {
-                table.slots[at] = v + 1;
-                table.idOfVertex[static_cast<std::size_t>(v)] = table.count++;
-                break;
-            }
-            const std::int32_t other = table.slots[at] - 1;
-            if (SamePosition(ObjectVertex(buffers, other), p)) {
-                table.idOfVertex[static_cast<std::size_t>(v)] =
-                    table.idOfVertex[static_cast<std::size_t>(other)];
-                break;
-            }
+        std::int32_t& slot = ProbeSlot(table.vertices, HashOfPoint(p), [&](std::int32_t other) {
+            return SamePoint(ObjectVertex(buffers, other - 1), p);
+        });
+        if (slot == 0) {
+            slot = v + 1;
+            table.idOfVertex[static_cast<std::size_t>(v)] = table.count++;
+        } else {
+            table.idOfVertex[static_cast<std::size_t>(v)] =
+                table.idOfVertex[static_cast<std::size_t>(slot - 1)];
         }
     }
 }

@@ -1,48 +1,22 @@
 #include "geometry/vertex_colours.h"
 
-#include <bit>
-
 namespace {
-std::uint64_t ColourHash(const Point3& c)
-{
-    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0.0 ? 0.0 : v); };
-    std::uint64_t h = bits(c.x) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 29) ^ bits(c.y)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 31) ^ bits(c.z)) * 0x94D049BB133111EBull;
-    return h ^ (h >> 32);
-}
-
-bool SameColour(const Point3& a, const Point3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-void Rehash(VertexColours& colours, std::size_t size)
-{
-    colours.slots.assign(size, 0);
-    const std::size_t mask = size - 1;
-    for (std::size_t k = 0; k < colours.distinct.size(); ++k) {
-        std::size_t at = ColourHash(colours.distinct[k]) & mask;
-        while (colours.slots[at] != 0) at = (at + 1) & mask;
-        colours.slots[at] = static_cast<std::uint32_t>(k + 1);
-    }
-}
-
 // The number of colour, numbered anew when it is new.
 std::uint32_t NumberOf(VertexColours& colours, const Point3& colour)
 {
-    if (colours.slots.size() < 2 * (colours.distinct.size() + 1))
-        Rehash(colours, colours.slots.empty() ? 64 : 2 * colours.slots.size());
-    const std::size_t mask = colours.slots.size() - 1;
-    for (std::size_t at = ColourHash(colour) & mask;; at = (at + 1) & mask) {
-        const std::uint32_t slot = colours.slots[at];
-        if (slot == 0) {
-            colours.distinct.push_back(colour);
-            colours.slots[at] = static_cast<std::uint32_t>(colours.distinct.size());
-            return colours.slots[at];
-        }
-        if (SameColour(colours.distinct[slot - 1], colour)) return slot;
+    HashSlots<std::uint32_t>& numbers = colours.numbers;
+    if (numbers.slots.size() < 2 * (colours.distinct.size() + 1))
+        ResizeSlots(numbers, numbers.slots.empty() ? 64 : 2 * numbers.slots.size(),
+                    [&colours](std::uint32_t k) { return HashOfPoint(colours.distinct[k - 1]); });
+    std::uint32_t& slot = ProbeSlot(numbers, HashOfPoint(colour), [&](std::uint32_t k) {
+        return SamePoint(colours.distinct[k - 1], colour);
+    });
+    if (slot == 0) {
+        colours.distinct.push_back(colour);
+        slot = static_cast<std::uint32_t>(colours.distinct.size());
+        ++numbers.count;
     }
+    return slot;
 }
 
 // A component that is no number (nan) counts as 0; infinities are kept to the range when written.

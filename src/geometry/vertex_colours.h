@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mesh/hash_slots.h"
 #include "mesh/object_buffers.h"
 #include "mesh/points.h"
 
@@ -11,7 +12,7 @@
 // the colour of a vertex without one (white).
 struct VertexColours {
     std::vector<Point3> distinct;     // colour k + 1 is distinct[k]
-    std::vector<std::uint32_t> slots; // open addressing over distinct: 0 free, else 1 + its place
+    HashSlots<std::uint32_t> numbers; // of distinct, each 1 + its place there
     double largest = 0.0;             // the largest component read: above 1 means 0..255
 };
 

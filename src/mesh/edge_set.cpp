@@ -5,37 +5,21 @@
 namespace {
 constexpr std::size_t MinEdgeSlots = 1024;
 
-std::size_t SlotOf(std::uint64_t key, std::size_t mask)
+std::uint64_t HashOfKey(std::uint64_t key)
 {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
-}
-
-void GrowEdgeKeys(EdgeKeySet& set)
-{
-    std::vector<std::uint64_t> old = std::move(set.slots);
-    set.slots.assign(std::max(MinEdgeSlots, old.size() * 2), 0);
-    const std::size_t mask = set.slots.size() - 1;
-    for (const std::uint64_t key : old) {
-        if (key == 0) continue;
-        std::size_t at = SlotOf(key, mask);
-        while (set.slots[at] != 0) at = (at + 1) & mask;
-        set.slots[at] = key;
-    }
+    return (key * 0x9E3779B97F4A7C15ULL) >> 20;
 }
 } // namespace
 
 bool InsertEdgeKey(EdgeKeySet& set, std::uint64_t key)
 {
-    if ((set.count + 1) * 2 > set.slots.size()) GrowEdgeKeys(set);
-    const std::size_t mask = set.slots.size() - 1;
-    for (std::size_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
-        if (set.slots[at] == key) return false;
-        if (set.slots[at] == 0) {
-            set.slots[at] = key;
-            ++set.count;
-            return true;
-        }
-    }
+    if ((set.count + 1) * 2 > set.slots.size())
+        ResizeSlots(set, std::max(MinEdgeSlots, set.slots.size() * 2), HashOfKey);
+    std::uint64_t& slot = ProbeSlot(set, HashOfKey(key), [key](std::uint64_t value) { return value == key; });
+    if (slot != 0) return false;
+    slot = key;
+    ++set.count;
+    return true;
 }
 
 void ClearEdgeKeys(EdgeKeySet& set)

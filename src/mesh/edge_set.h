@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "mesh/hash_slots.h"
+
 struct Edge {
     std::int32_t first = 0; // global vertex indices, in the order the face met them
     std::int32_t second = 0;
@@ -14,10 +16,7 @@ struct Edge {
 constexpr std::uint8_t HubChainLength = 32;
 constexpr std::uint8_t HubMark = 255;
 
-struct EdgeKeySet {
-    std::vector<std::uint64_t> slots; // a power of two in size, at most half full
-    std::size_t count = 0;
-};
+using EdgeKeySet = HashSlots<std::uint64_t>; // at most half full
 // Adds key; false when it was there already.
 bool InsertEdgeKey(EdgeKeySet& set, std::uint64_t key);
 // Empties the set; its storage is kept when the object used a fair part of it.

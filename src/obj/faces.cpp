@@ -152,22 +152,14 @@ std::int32_t OptionalIndex(std::int64_t written, std::int64_t total)
     return (global < 1 || global > total) ? -1 : static_cast<std::int32_t>(global);
 }
 
-Corner MakeCorner(const CornerToken& token, const ObjectBuffers& buffers)
+// The corner that token names, its indices resolved against the records read so far.
+Corner ResolvedCorner(const CornerToken& token, const ObjectBuffers& buffers)
 {
-    const auto vertexTotal = RecordCount(buffers.vertices);
-    const auto normalTotal = RecordCount(buffers.normals);
-    const auto texTotal = RecordCount(buffers.texCoords);
+    const CornerNumbers numbers = NumbersOf(token);
     Corner corner;
-    if (token.numberCount == 0) return corner; // slashes only: no vertex
-    corner.vertex = static_cast<std::int32_t>(ResolveIndex(token.numbers[0], vertexTotal));
-    if (token.fieldCount == 2 && token.numberCount >= 2) {
-        corner.texture = OptionalIndex(token.numbers[1], texTotal);
-    } else if (token.fieldCount >= 3 && token.numberCount == 2) {
-        corner.normal = OptionalIndex(token.numbers[1], normalTotal); // "v//vn", and "v/vt/" alike
-    } else if (token.fieldCount >= 3 && token.numberCount >= 3) {
-        corner.texture = OptionalIndex(token.numbers[1], texTotal);
-        corner.normal = OptionalIndex(token.numbers[2], normalTotal);
-    }
+    corner.vertex = static_cast<std::int32_t>(ResolveIndex(numbers.vertex, RecordCount(buffers.vertices)));
+    corner.texture = OptionalIndex(numbers.texture, RecordCount(buffers.texCoords));
+    corner.normal = OptionalIndex(numbers.normal, RecordCount(buffers.normals));
     return corner;
 }
 
@@ -196,7 +188,7 @@ void AddFaceCorners(ObjectBuffers& buffers, const CornerToken* tokens, std::size
     if (count < 3) return;
     std::vector<Corner>& corners = buffers.cornerScratch;
     corners.clear();
-    for (std::size_t k = 0; k < count; ++k) corners.push_back(MakeCorner(tokens[k], buffers));
+    for (std::size_t k = 0; k < count; ++k) corners.push_back(ResolvedCorner(tokens[k], buffers));
     AddCorners(buffers, corners.data(), corners.size(), currentMaterial);
 }
 
@@ -228,20 +220,26 @@ void AppendFan(const Corner* corners, std::size_t count, std::int32_t material, 
             [&faces](const Face& face) { faces.push_back(face); });
 }
 
-bool WrittenCorner(const CornerToken& token, Corner& corner)
+CornerNumbers NumbersOf(const CornerToken& token)
 {
-    corner = Corner{};
-    if (token.numberCount == 0) return true; // slashes only: no vertex
-    const auto index = [](std::int32_t written, std::int32_t& to) {
-        if (written < 0) return false;
-        to = written == 0 ? -1 : written;
-        return true;
-    };
-    if (token.numbers[0] < 0) return false;
-    corner.vertex = token.numbers[0];
-    if (token.fieldCount == 2 && token.numberCount >= 2) return index(token.numbers[1], corner.texture);
-    if (token.fieldCount >= 3 && token.numberCount == 2) return index(token.numbers[1], corner.normal);
-    if (token.fieldCount >= 3 && token.numberCount >= 3)
-        return index(token.numbers[1], corner.texture) && index(token.numbers[2], corner.normal);
-    return true;
+    CornerNumbers numbers;
+    if (token.numberCount == 0) return numbers; // slashes only: no vertex
+    numbers.vertex = token.numbers[0];
+    if (token.fieldCount == 2 && token.numberCount >= 2) {
+        numbers.texture = token.numbers[1];
+    } else if (token.fieldCount >= 3 && token.numberCount == 2) {
+        numbers.normal = token.numbers[1]; // "v//vn", and "v/vt/" alike
+    } else if (token.fieldCount >= 3 && token.numberCount >= 3) {
+        numbers.texture = token.numbers[1];
+        numbers.normal = token.numbers[2];
+    }
+    return numbers;
+}
+
+bool CornerAsWritten(const CornerToken& token, Corner& corner)
+{
+    const CornerNumbers numbers = NumbersOf(token);
+    corner = Corner{numbers.vertex, numbers.texture == 0 ? -1 : numbers.texture,
+                    numbers.normal == 0 ? -1 : numbers.normal};
+    return numbers.vertex >= 0 && numbers.texture >= 0 && numbers.normal >= 0;
 }

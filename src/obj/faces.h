@@ -25,7 +25,7 @@ void ScanFaceCorners(std::string_view rest, std::vector<CornerToken>& tokens);
 // recorded later, by RecordFaceEdges.
 void AddFaceCorners(ObjectBuffers& buffers, const CornerToken* tokens, std::size_t count,
                     std::int32_t currentMaterial);
-// The same for corners already resolved (as WrittenCorner gives them, when they may be used).
+// The same for corners already resolved (as CornerAsWritten gives them, when they may be used).
 void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count,
                 std::int32_t currentMaterial);
 // Appends the fan of triangles (c0, c1, c2), (c0, c2, c3), ... of count >= 3 corners with
@@ -33,7 +33,15 @@ void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count
 // normals (texture coordinates) at all three corners.
 void AppendFan(const Corner* corners, std::size_t count, std::int32_t material, std::vector<Face>& faces,
                std::vector<std::uint8_t>& startsPolygon, std::int64_t& normalFaces, std::int64_t& texFaces);
+// The indices that a corner token writes, by its fields: 0 where it writes none, negative where
+// it counts back from the records read so far. The one place that reads the fields' layout.
+struct CornerNumbers {
+    std::int32_t vertex = 0;
+    std::int32_t texture = 0;
+    std::int32_t normal = 0;
+};
+CornerNumbers NumbersOf(const CornerToken& token);
 // The corner that token names when every index it uses is written as a positive number (or 0):
 // the indices as written, which stand as long as no texture or normal index lies beyond the
 // records read so far. False for a relative index, which needs those records.
-bool WrittenCorner(const CornerToken& token, Corner& corner);
+bool CornerAsWritten(const CornerToken& token, Corner& corner);

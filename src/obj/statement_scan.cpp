@@ -6,13 +6,13 @@
 #include "text/words.h"
 
 namespace {
-void ResolveWrittenCorners(ScannedBlock& block, const ScannedLine& line)
+void NoteCornersAsWritten(ScannedBlock& block, const ScannedLine& line)
 {
     const auto texBefore = static_cast<std::int64_t>(block.texCoords.size());
     const auto normalsBefore = static_cast<std::int64_t>(block.normals.size());
     for (std::size_t k = line.first; k < line.first + line.count; ++k) {
-        Corner& corner = block.writtenCorners.emplace_back();
-        if (!WrittenCorner(block.corners[k], corner)) {
+        Corner& corner = block.cornersAsWritten.emplace_back();
+        if (!CornerAsWritten(block.corners[k], corner)) {
             block.relative = true;
             continue;
         }
@@ -27,7 +27,7 @@ void ResolveWrittenCorners(ScannedBlock& block, const ScannedLine& line)
 void AddWrittenFaces(ScannedBlock& block, const ScannedLine& line, ScannedRun& run)
 {
     if (line.count < 3 || block.relative) return;
-    const Corner* corners = block.writtenCorners.data() + line.first;
+    const Corner* corners = block.cornersAsWritten.data() + line.first;
     const auto lowest = [](std::int32_t index, std::int32_t& low) {
         if (index >= 1 && index < low) low = index;
     };
@@ -108,7 +108,7 @@ void ScanLine(ScannedBlock& block, std::string_view line, std::size_t end)
         scanned.first = block.corners.size();
         ScanFaceCorners(rest, block.corners);
         scanned.count = block.corners.size() - scanned.first;
-        ResolveWrittenCorners(block, scanned);
+        NoteCornersAsWritten(block, scanned);
         AddWrittenFaces(block, scanned, RunOfLastLine(block));
         return;
     default:
@@ -130,7 +130,7 @@ void ScanBlock(ScannedBlock& block)
     block.normals.clear();
     block.texCoords.clear();
     block.corners.clear();
-    block.writtenCorners.clear();
+    block.cornersAsWritten.clear();
     block.runs.clear();
     block.faces.clear();
     block.startsPolygon.clear();

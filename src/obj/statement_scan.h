@@ -158,10 +158,10 @@ struct ScannedBlock {
     std::vector<Point3> normals;
     std::vector<TexCoord> texCoords;
     std::vector<CornerToken> corners;
-    // the corners as written (WrittenCorner), which stand for the whole block when no index is
+    // the corners as written (CornerAsWritten), which stand for the whole block when no index is
     // relative and no texture or normal index lies beyond the records read before its line: at
     // most maxTexExcess (maxNormalExcess) beyond the records read before the block
-    std::vector<Corner> writtenCorners;
+    std::vector<Corner> cornersAsWritten;
     std::vector<ScannedRun> runs;
     std::vector<Face> faces; // of the face runs, with material 0; none once relative
     std::vector<std::uint8_t> startsPolygon;
