@@ -12,7 +12,6 @@ std::unique_ptr<ConversionState> NewTextState()
 {
     auto state = std::make_unique<ConversionState>();
     state->options.quiet = true;
-    state->groups.quiet = true;
     return state;
 }
 
@@ -36,14 +35,14 @@ void HandleObjLines(ConversionState& state, std::string_view text)
 
 void HandleFace(ConversionState& state, const std::string& rest, std::int32_t material)
 {
-    state.currentMaterial = material;
+    state.reading.currentMaterial = material;
     HandleObjText(state, "f " + rest + "\n");
 }
 
 void StartNextObject(ConversionState& state)
 {
     ResetForNextObject(state.buffers);
-    state.inFaces = false;
+    state.reading.inFaces = false;
 }
 
 namespace {
@@ -65,15 +64,16 @@ std::string Pov3Declaration(const std::string& name, const ObjectBuffers& buffer
                             WriterNotes notes, const SmoothNormals& smooth, Workers* workers)
 {
     return TextOf(workers, [&](OrderedText& text) {
-        AppendPov3Object(text, name, buffers, table, notes, smooth, nullptr);
+        AppendPov3Object(text, name, buffers, table, smooth, nullptr, DeclarationOptions{notes});
     });
 }
 
 std::string Mesh2Declaration(const std::string& name, const ObjectBuffers& buffers,
                              const MaterialTable& table, const SmoothNormals& smooth, Workers* workers)
 {
-    return TextOf(workers,
-                  [&](OrderedText& text) { AppendMesh2Object(text, name, buffers, table, smooth, nullptr); });
+    return TextOf(workers, [&](OrderedText& text) {
+        AppendMesh2Object(text, name, buffers, table, smooth, nullptr, DeclarationOptions{});
+    });
 }
 
 std::string UdoSections(const std::string& name, ObjectBuffers& buffers, Workers* workers)

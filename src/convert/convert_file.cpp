@@ -48,20 +48,20 @@ bool OpenReportedOutput(ConversionState& state, OutputFile& out, const std::stri
 
 void WriteSceneFile(ConversionState& state)
 {
-    if (!OpenReportedOutput(state, state.scene, state.base + ".pov")) return;
-    WriteScene(state.scene, state.base, state.bounds, state.options.zUp,
+    if (!OpenReportedOutput(state, state.files.scene, state.files.base + ".pov")) return;
+    WriteScene(state.files.scene, state.files.base, state.bounds, state.options.zUp,
                DeclaresColourTextures(state.colours, state.table));
-    if (!CloseOutput(state.scene)) state.failed = true;
+    if (!CloseOutput(state.files.scene)) state.failed = true;
 }
 
 void WriteTextureFile(ConversionState& state)
 {
-    if (!OpenReportedOutput(state, state.textures, state.base + "t.inc")) return;
+    if (!OpenReportedOutput(state, state.files.textures, state.files.base + "t.inc")) return;
     const TextureOptions options{state.options.dialect, state.options.materialFinish,
                                  state.options.transparency};
-    WriteTextureInclude(state.textures, state.table, options);
-    WriteColourTextures(state.textures, state.colours, state.table, options);
-    if (!CloseOutput(state.textures)) state.failed = true;
+    WriteTextureInclude(state.files.textures, state.table, options);
+    WriteColourTextures(state.files.textures, state.colours, state.table, options);
+    if (!CloseOutput(state.files.textures)) state.failed = true;
 }
 
 // POV-Ray reads a file name in an #include up to a line end or a quote: a base name with a
@@ -101,22 +101,22 @@ void WarnOfUnreadableName(const std::string& base)
 
 void ConvertOpenedFile(ConversionState& state)
 {
-    const std::string& base = state.base;
-    state.fileSize = FileSizeOf(state.objFile);
+    const std::string& base = state.files.base;
+    state.progress.fileSize = FileSizeOf(state.files.objFile);
     state.threads = std::make_unique<ConversionThreads>();
     ConversionThreads& threads = *state.threads;
     threads.pool = std::make_unique<WorkerPool>(state.options.threads);
     threads.spareBuffers = std::make_shared<SpareBuffers>();
     threads.spareBuffers->most = static_cast<std::size_t>(state.options.threads) + 4;
-    if (!OpenReportedOutput(state, state.include, base + ".inc")) {
-        CloseLineReader(state.objFile);
+    if (!OpenReportedOutput(state, state.files.include, base + ".inc")) {
+        CloseLineReader(state.files.objFile);
         WriteTextureFile(state);
         return;
     }
-    if (OpenReportedOutput(state, state.udo, base + "u.udo")) WriteUdoHeader(state.udo, base);
-    WriteMeshIncludeHead(state.include, base + "t.inc");
-    threads.includeText.emplace(state.include, threads.pool->workers);
-    threads.udoText.emplace(state.udo, threads.pool->workers);
+    if (OpenReportedOutput(state, state.files.udo, base + "u.udo")) WriteUdoHeader(state.files.udo, base);
+    WriteMeshIncludeHead(state.files.include, base + "t.inc");
+    threads.includeText.emplace(state.files.include, threads.pool->workers);
+    threads.udoText.emplace(state.files.udo, threads.pool->workers);
 
     ReadObjFile(state);
     // the record storage made ahead of records that never came is not kept while the last object
@@ -128,19 +128,20 @@ void ConvertOpenedFile(ConversionState& state)
     // objects with nothing to write are not declared, but for the last when no other had faces:
     // a file with nothing to write keeps its empty object and a union of it
     const bool lastHasFaces = FaceCount(state.buffers.faces) > 0;
-    WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last, !state.anyFaces);
+    WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last, !state.reading.anyEarlierFaces);
     FinishText(*threads.includeText);
     FinishText(*threads.udoText);
     std::vector<std::uint8_t> declared;
     for (const std::atomic<std::uint8_t>& slot : threads.declared) declared.push_back(slot.load());
-    WriteMeshIncludeTail(state.include, state.groups, declared, state.bounds, state.anyFaces || lastHasFaces);
-    if (!CloseOutput(state.include)) state.failed = true;
-    CloseLineReader(state.objFile);
-    if (!CloseOutput(state.udo)) state.failed = true;
+    WriteMeshIncludeTail(state.files.include, state.groups, declared, state.bounds,
+                         state.reading.anyEarlierFaces || lastHasFaces);
+    if (!CloseOutput(state.files.include)) state.failed = true;
+    CloseLineReader(state.files.objFile);
+    if (!CloseOutput(state.files.udo)) state.failed = true;
     WriteSceneFile(state);
     if (WritersOf(state.options.dialect).mapsImages) {
         ReportImageFiles(state.table);
-        ReportMissingImages(state.table, state.objFolder);
+        ReportMissingImages(state.table, state.files.objFolder);
     }
     if (!state.options.lastConversion) state.buffers = ObjectBuffers{};
     if (state.options.transparency) ReportOpaqueTr(state.table);
@@ -171,17 +172,14 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
         }
     } leftToTheProcess{owned};
     ConversionState& state = *owned;
-    state.base = base;
+    state.files.base = base;
     state.options = options;
-    state.groups.quiet = options.quiet;
-    state.table.quiet = options.quiet;
-    state.table.transparency = options.transparency;
-    state.objName = objPath.empty() ? base + ".obj" : objPath;
-    PrintBanner(base, state.objName, options);
+    state.files.objName = objPath.empty() ? base + ".obj" : objPath;
+    PrintBanner(base, state.files.objName, options);
     WarnOfUnreadableName(base);
-    state.objFolder = std::filesystem::path(state.objName).parent_path().string();
-    if (!OpenLineReader(state.objFile, state.objName, false)) {
-        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.objName).c_str());
+    state.files.objFolder = std::filesystem::path(state.files.objName).parent_path().string();
+    if (!OpenLineReader(state.files.objFile, state.files.objName, false)) {
+        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.files.objName).c_str());
         return false;
     }
     try {
@@ -194,9 +192,10 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
         state.buffers = ObjectBuffers{};
         state.table = MaterialTable{};
         state.groups = GroupNameTable{};
-        for (OutputFile* out : {&state.include, &state.udo, &state.scene, &state.textures})
+        for (OutputFile* out :
+             {&state.files.include, &state.files.udo, &state.files.scene, &state.files.textures})
             DiscardOutput(*out);
-        CloseLineReader(state.objFile);
+        CloseLineReader(state.files.objFile);
         std::printf("Sorry... Out of memory converting '%s'\n", ForTerminal(base).c_str());
         return false;
     }

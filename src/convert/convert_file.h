@@ -16,31 +16,53 @@
 // The workers and what passes between them and the converting thread (conversion_threads.h).
 struct ConversionThreads;
 
-struct ConversionState {
-    std::string base;
-    std::string objFolder; // the OBJ file's folder, where libraries and images are also looked for
-    ConversionOptions options;
+// The OBJ file read and the four outputs written.
+struct ConversionFiles {
+    std::string base;      // the outputs' names: base + ".inc", "t.inc", "u.udo", ".pov"
+    std::string objName;   // the OBJ file read
+    std::string objFolder; // its folder, where libraries and images are also looked for
     LineReader objFile;
-    std::string objName; // the OBJ file read
     OutputFile include;
     OutputFile udo; // file stays null when it could not be created
     OutputFile scene;
     OutputFile textures;
+};
+
+// The progress figure on standard error.
+struct ReadProgress {
     std::int64_t fileSize = 0;
-    float progressThreshold = 0.0f;
-    std::int64_t progressOffset = 0; // the first offset whose figure reaches the threshold
-    Bounds bounds;
+    float threshold = 0.0f;      // the next figure to print
+    std::int64_t nextOffset = 0; // the first offset whose figure reaches the threshold
+};
+
+// What the statements read so far leave for the next one.
+struct ObjectReading {
     std::int32_t currentMaterial = -1; // none until a usemtl, or the first face, sets it
-    bool inFaces = false;
-    GroupNameTable groups;
-    ObjectBuffers buffers;
-    MaterialTable table;
-    VertexColours colours;      // the file's distinct vertex colours
-    std::string name;           // a usemtl, g or o name being made
-    bool smoothingOff = false;  // an "s off" or "s 0" is in force
+    bool inFaces = false;              // the object being read has a face (or a usemtl) already
+    bool smoothingOff = false;         // an "s off" or "s 0" is in force
+    bool anyEarlierFaces = false;      // an object before the current one had faces
+};
+
+// Text and faces of single statements, reused from one statement to the next of its kind.
+struct StatementScratch {
+    std::string groupName;      // a g statement's name, made an identifier in place
+    std::string materialName;   // a usemtl statement's
     std::string comment;        // a comment copy being made
     std::vector<Face> runFaces; // the faces of a run taken whole, when a polygon among them is cut
-    bool anyFaces = false;      // an object before the current one had faces
+};
+
+struct ConversionState {
+    ConversionOptions options;
+    ConversionFiles files;
+    ReadProgress progress;
+    ObjectReading reading;
+    // the model read so far
+    Bounds bounds;
+    ObjectBuffers buffers;
+    MaterialTable table;
+    VertexColours colours; // the file's distinct vertex colours
+    GroupNameTable groups;
+    StatementScratch scratch;
     bool failed = false;
     std::unique_ptr<ConversionThreads> threads;
 };

@@ -92,8 +92,6 @@ std::shared_ptr<const MaterialTable> TableCopy(ConversionState& state)
     if (state.table.entries.size() > CopiedMaterials) return nullptr;
     auto copy = std::make_shared<MaterialTable>();
     copy->entries = state.table.entries; // the writers read the entries and the options alone
-    copy->quiet = state.table.quiet;
-    copy->transparency = state.table.transparency;
     kept = std::move(copy);
     return kept;
 }
@@ -106,8 +104,9 @@ void AppendObjectDeclaration(OrderedText& include, const std::string& name, cons
                              const std::shared_ptr<const void>& keep, bool declareEmpty,
                              std::atomic<std::uint8_t>& declared)
 {
-    const bool made = WritersOf(options.dialect)
-                          .appendObject(include, name, buffers, table, smooth, keep, notes, declareEmpty);
+    const DeclarationOptions declaration{notes, declareEmpty, options.transparency};
+    const bool made =
+        WritersOf(options.dialect).appendObject(include, name, buffers, table, smooth, keep, declaration);
     declared.store(made ? 1 : 0);
 }
 
@@ -175,7 +174,7 @@ void WriteWholeObject(ConversionState& state, const std::string& name, std::shar
     const std::size_t held = WholeObjectsHeld(threads.pool->workers.threads.size(),
                                               WholeTextEstimate(job->buffers, options.dialect));
     SayWholeObjectNotes(state, name, job->buffers, *table);
-    if (state.udo.file != nullptr) {
+    if (state.files.udo.file != nullptr) {
         LimitHeldPieces(*threads.udoText, held);
         AppendTask(
             *threads.udoText,
@@ -233,7 +232,7 @@ void WriteObjectHere(ConversionState& state, const std::string& name, const std:
     ConversionThreads& threads = *state.threads;
     ObjectBuffers& buffers = job->buffers;
     if (state.options.smooth) ComputeSmoothNormals(buffers, state.options.smoothAngle, job->smooth);
-    if (state.udo.file != nullptr)
+    if (state.files.udo.file != nullptr)
         AppendMadeHere(*threads.udoText, [&](OrderedText& udo) {
             AppendObjectWireframe(udo, name, buffers, EdgesFound::ByPiece, job);
         });
@@ -269,7 +268,7 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
     ObjectBuffers& buffers = job->buffers;
     if (state.options.smooth) ComputeSmoothNormals(buffers, state.options.smoothAngle, job->smooth);
     // the edges, which only the UDO file needs, are found by a worker while the rest is made
-    if (state.udo.file != nullptr)
+    if (state.files.udo.file != nullptr)
         AppendObjectWireframe(*threads.udoText, name, buffers, EdgesFound::ByPiece, keep);
     const WriterNotes notes = NotesAsMade(state.options);
     AppendObjectDeclaration(*threads.includeText, name, buffers, state.table, job->smooth, state.options,

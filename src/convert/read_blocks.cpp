@@ -33,7 +33,7 @@ constexpr std::int64_t RecordsAheadFrom = std::int64_t{4} << 20;
 void PrepareRecordRoom(ConversionState& state, const ScannedBlock& block)
 {
     Workers& workers = state.threads->pool->workers;
-    if (!HasWorkers(workers) || state.fileSize < RecordsAheadFrom) return;
+    if (!HasWorkers(workers) || state.progress.fileSize < RecordsAheadFrom) return;
     PrepareRecords(workers, state.buffers.vertices, block.vertices.size());
     PrepareRecords(workers, state.buffers.normals, block.normals.size());
     PrepareRecords(workers, state.buffers.texCoords, block.texCoords.size());
@@ -44,12 +44,12 @@ void ReadObjFile(ConversionState& state)
 {
     ConversionThreads& threads = *state.threads;
     Workers& workers = threads.pool->workers;
-    StartBlockQueue(threads.blocks, state.objFile, state.fileSize, workers);
+    StartBlockQueue(threads.blocks, state.files.objFile, state.progress.fileSize, workers);
     bool unreadable = false;
-    while (BlockJob* front = NextScannedBlock(threads.blocks, state.objFile, workers)) {
+    while (BlockJob* front = NextScannedBlock(threads.blocks, state.files.objFile, workers)) {
         // a block that cannot be read ends the file: the lines before it are converted
         if (front->readFailed) {
-            state.objFile.readFailed = true;
+            state.files.objFile.readFailed = true;
             StopReading(threads.blocks);
             unreadable = true;
         }
@@ -60,8 +60,8 @@ void ReadObjFile(ConversionState& state)
         ReleaseFrontBlock(threads.blocks);
     }
     ClearBlockQueue(threads.blocks);
-    if (state.objFile.readFailed) {
-        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.objName).c_str());
+    if (state.files.objFile.readFailed) {
+        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.files.objName).c_str());
         state.failed = true;
     }
 }

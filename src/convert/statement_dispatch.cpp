@@ -18,21 +18,22 @@ float ProgressFigure(const ConversionState& state, std::int64_t offset)
 {
     const double position = static_cast<double>(offset);
     // a pipe has no size: count it as read through
-    return static_cast<float>(state.fileSize > 0 ? position * 100.0 / static_cast<double>(state.fileSize)
-                                                 : 100.0);
+    return static_cast<float>(state.progress.fileSize > 0
+                                  ? position * 100.0 / static_cast<double>(state.progress.fileSize)
+                                  : 100.0);
 }
 
 // The figure only grows with the offset: the first offset at which it reaches the threshold is
 // found once per threshold, so that most lines cost one comparison.
 std::int64_t FirstProgressOffset(const ConversionState& state)
 {
-    if (state.fileSize <= 0) return 0;
+    if (state.progress.fileSize <= 0) return 0;
     std::int64_t low = 0;
-    std::int64_t high = state.fileSize * 2 + 1;
-    if (ProgressFigure(state, high) < state.progressThreshold) return INT64_MAX;
+    std::int64_t high = state.progress.fileSize * 2 + 1;
+    if (ProgressFigure(state, high) < state.progress.threshold) return INT64_MAX;
     while (low < high) {
         const std::int64_t middle = low + (high - low) / 2;
-        if (ProgressFigure(state, middle) >= state.progressThreshold) {
+        if (ProgressFigure(state, middle) >= state.progress.threshold) {
             high = middle;
         } else {
             low = middle + 1;
@@ -43,13 +44,13 @@ std::int64_t FirstProgressOffset(const ConversionState& state)
 
 void ReportProgress(ConversionState& state, std::int64_t offset)
 {
-    if (offset < state.progressOffset) return;
+    if (offset < state.progress.nextOffset) return;
     const float figure = ProgressFigure(state, offset);
-    if (figure >= state.progressThreshold) {
+    if (figure >= state.progress.threshold) {
         if (!state.options.quiet)
             std::fprintf(stderr, "Reading %4.0f%% Complete\r", static_cast<double>(figure));
-        state.progressThreshold += 1.0f;
-        state.progressOffset = FirstProgressOffset(state);
+        state.progress.threshold += 1.0f;
+        state.progress.nextOffset = FirstProgressOffset(state);
     }
 }
 
@@ -60,7 +61,7 @@ void ReportRestOfRun(ConversionState& state, const ScannedBlock& block, const Sc
 {
     const ScannedLine* const lines = block.lines.data();
     for (std::size_t k = run.firstLine + 1; k < run.endLine; ++k) {
-        const std::int64_t wanted = state.progressOffset - block.offset;
+        const std::int64_t wanted = state.progress.nextOffset - block.offset;
         k = static_cast<std::size_t>(std::partition_point(lines + k, lines + run.endLine,
                                                           [wanted](const ScannedLine& line) {
                                                               return static_cast<std::int64_t>(line.end) <
@@ -79,16 +80,17 @@ void FinishObject(ConversionState& state)
     const std::string& name = SettleObjectName(state.groups);
     const bool hadFaces = FaceCount(state.buffers.faces) > 0;
     WriteObject(state, name);
-    state.anyFaces = state.anyFaces || hadFaces;
+    state.reading.anyEarlierFaces = state.reading.anyEarlierFaces || hadFaces;
     AdvanceGroupSlot(state.groups, hadFaces);
     ResetForNextObject(state.buffers);
-    state.inFaces = false;
+    state.reading.inFaces = false;
 }
 
 // Faces before any usemtl still need a texture that the texture include declares.
 void SettleFaceMaterial(ConversionState& state)
 {
-    if (state.currentMaterial < 0) state.currentMaterial = FindOrAddMaterial("default", state.table);
+    if (state.reading.currentMaterial < 0)
+        state.reading.currentMaterial = FindOrAddMaterial("default", state.table, state.options.quiet);
 }
 
 // Where the next records of each list lie among the block's.
@@ -124,24 +126,24 @@ void TakeFaceRun(ConversionState& state, const ScannedBlock& block, const Scanne
     if (run.polygons > 0) {
         // the scan made fans; a polygon that is not convex is cut by ears, now that its vertices
         // are known
-        state.runFaces.assign(faces, faces + run.count);
-        CutConcaveFans(state.runFaces.data(), block.startsPolygon.data() + run.first, run.count,
+        state.scratch.runFaces.assign(faces, faces + run.count);
+        CutConcaveFans(state.scratch.runFaces.data(), block.startsPolygon.data() + run.first, run.count,
                        buffers.vertices, normalFaces, texFaces, buffers.fannedPolygons);
-        faces = state.runFaces.data();
+        faces = state.scratch.runFaces.data();
     }
-    AppendFaces(buffers.faces, faces, run.count, state.currentMaterial);
+    AppendFaces(buffers.faces, faces, run.count, state.reading.currentMaterial);
     buffers.startsPolygon.insert(
         buffers.startsPolygon.end(), block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first),
         block.startsPolygon.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
     buffers.normalFaceCount += normalFaces;
     buffers.texFaceCount += texFaces;
     if (run.count > 0) {
-        NoteMaterial(buffers.runs.materials, state.currentMaterial);
+        NoteMaterial(buffers.runs.materials, state.reading.currentMaterial);
         if (run.highestVertex > buffers.runs.highestVertex) buffers.runs.highestVertex = run.highestVertex;
         buffers.runs.zeroVertex = buffers.runs.zeroVertex || run.zeroVertex;
     }
-    if (state.options.smooth) buffers.flatFaces.resize(FaceCount(buffers.faces), state.smoothingOff);
-    state.inFaces = true;
+    if (state.options.smooth) buffers.flatFaces.resize(FaceCount(buffers.faces), state.reading.smoothingOff);
+    state.reading.inFaces = true;
 }
 
 // Takes a run of lines whole, with the effect that handling them one by one has; false (and
@@ -157,7 +159,7 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
           run.lowestNormal > buffers.normalBase))
         return false;
     ReportProgress(state, block.offset + static_cast<std::int64_t>(block.lines[run.firstLine].end));
-    if (state.inFaces && traits.endsFaces) FinishObject(state);
+    if (state.reading.inFaces && traits.endsFaces) FinishObject(state);
     // the note of a placeholder comes where the run's first line has been read
     if (traits.run == RunList::Faces) SettleFaceMaterial(state);
     ReportRestOfRun(state, block, run);
@@ -189,10 +191,10 @@ void HandleStatement(ConversionState& state, const ScannedBlock& block, const Sc
 {
     switch (line.kind) {
     case StatementKind::Comment:
-        AppendCommentCopy(*state.threads->includeText, StatementText(block, line), state.comment);
+        AppendCommentCopy(*state.threads->includeText, StatementText(block, line), state.scratch.comment);
         break;
     case StatementKind::Mtllib:
-        ReadMaterialLibraries(StatementText(block, line), state.objFolder, state.table);
+        ReadMaterialLibraries(StatementText(block, line), state.files.objFolder, state.table);
         break;
     case StatementKind::Vertex: {
         const Point3& point = block.vertices[used.vertex];
@@ -208,35 +210,36 @@ void HandleStatement(ConversionState& state, const ScannedBlock& block, const Sc
         AppendRecord(state.buffers.normals) = block.normals[used.normal++];
         break;
     case StatementKind::Group:
-        state.name.assign(StatementText(block, line));
-        SetGroupName(state.groups, state.name);
+        state.scratch.groupName.assign(StatementText(block, line));
+        SetGroupName(state.groups, state.scratch.groupName, state.options.quiet);
         break;
     case StatementKind::ObjectName:
         SetObjectStatementName(state.groups, StatementText(block, line));
         break;
     case StatementKind::Usemtl:
-        state.name.assign(CutComment(StatementText(block, line)));
-        MakeMaterialName(state.name);
-        state.currentMaterial = FindOrAddMaterial(state.name, state.table);
-        state.inFaces = true;
+        state.scratch.materialName.assign(CutComment(StatementText(block, line)));
+        MakeMaterialName(state.scratch.materialName);
+        state.reading.currentMaterial =
+            FindOrAddMaterial(state.scratch.materialName, state.table, state.options.quiet);
+        state.reading.inFaces = true;
         break;
     case StatementKind::Face:
         SettleFaceMaterial(state);
         if (written) {
             AddCorners(state.buffers, block.cornersAsWritten.data() + line.first, line.count,
-                       state.currentMaterial);
+                       state.reading.currentMaterial);
         } else {
             AddFaceCorners(state.buffers, block.corners.data() + line.first, line.count,
-                           state.currentMaterial);
+                           state.reading.currentMaterial);
         }
         if (state.options.smooth)
-            state.buffers.flatFaces.resize(FaceCount(state.buffers.faces), state.smoothingOff);
-        state.inFaces = true;
+            state.buffers.flatFaces.resize(FaceCount(state.buffers.faces), state.reading.smoothingOff);
+        state.reading.inFaces = true;
         break;
     case StatementKind::Smoothing: {
         // smoothing groups: only "off" and 0 matter, for -sm; the statement still ends a face run
         const std::string_view group = StatementText(block, line);
-        state.smoothingOff = group == "off" || group == "0";
+        state.reading.smoothingOff = group == "off" || group == "0";
         break;
     }
     case StatementKind::Other:
@@ -262,7 +265,7 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
         }
         const ScannedLine& line = block.lines[at];
         ReportProgress(state, block.offset + static_cast<std::int64_t>(line.end));
-        if (state.inFaces && TraitsOf(line.kind).endsFaces) FinishObject(state);
+        if (state.reading.inFaces && TraitsOf(line.kind).endsFaces) FinishObject(state);
         HandleStatement(state, block, line, used, written);
     }
 }

@@ -194,9 +194,9 @@ double Transmission(const Material& m)
     return t > 0.0 ? (t < 1.0 ? t : 1.0) : 0.0; // a nan also ends at 0
 }
 
-bool Refracts(const MaterialTable& table, const Material& material)
+bool Refracts(const Material& material)
 {
-    return table.transparency && material.hasNi && Transmission(material) > 0.0;
+    return material.hasNi && Transmission(material) > 0.0;
 }
 
 void ReportOpaqueTr(const MaterialTable& table)
@@ -306,11 +306,11 @@ std::string_view MapFileName(std::string_view rest)
     }
 }
 
-std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table)
+std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table, bool quiet)
 {
     const auto found = table.firstByName.find(name);
     if (found != table.firstByName.end()) return found->second;
-    if (!table.quiet)
+    if (!quiet)
         std::fprintf(stderr, "Dummy texture '%s' (%d)\n", ForTerminal(name).c_str(),
                      static_cast<int>(table.entries.size()));
     const std::int32_t index = AppendMaterial(table, name);

@@ -100,8 +100,6 @@ struct MaterialTable {
     MaterialList entries;                                      // only grows; an index handed out stays valid
     std::unordered_map<std::string, std::int32_t> firstByName; // lowest index of each name
     std::set<std::pair<std::uint64_t, std::uint64_t>> librariesRead; // device and inode of each
-    bool quiet = false;        // no "Dummy texture" notes on standard error
-    bool transparency = false; // -tr: materials let light through, glass refracts it
 };
 
 // Sanitises name in place and makes name + "_texture" an identifier that POV-Ray accepts and that
@@ -121,13 +119,13 @@ void ReadMaterialLibraries(std::string_view rest, const std::string& objFolder, 
 std::string_view MapFileName(std::string_view rest);
 // Index of the first entry called name (already made a material name); a new name gets a
 // placeholder entry, announced on standard error.
-std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table);
+std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table, bool quiet = false);
 // POV-Ray's transmit for a material: 1 - d when the library gave d (dissolve), else Tr, within
 // 0..1.
 double Transmission(const Material& material);
-// Whether objects of the material get an interior with its index of refraction: under -tr, for a
-// material that lets light through and has an Ni.
-bool Refracts(const MaterialTable& table, const Material& material);
+// Whether objects of the material get an interior with its index of refraction (under -tr): it
+// lets light through and has an Ni.
+bool Refracts(const Material& material);
 // Prints one line on standard error for each material whose Tr 1 was read as opaque.
 void ReportOpaqueTr(const MaterialTable& table);
 // Appends an entry called name (already made a material name) and returns its index.

@@ -63,11 +63,11 @@ void MakeValidObjectName(std::string& name)
     if (EndsWith(name, "_texture")) name += '_';
 }
 
-void SetGroupName(GroupNameTable& groups, std::string& rest)
+void SetGroupName(GroupNameTable& groups, std::string& rest, bool quiet)
 {
     SanitizeName(rest);
     MakeValidObjectName(rest);
-    if (!groups.quiet) std::fprintf(stderr, "\nCurrent group %s\n", rest.c_str());
+    if (!quiet) std::fprintf(stderr, "\nCurrent group %s\n", rest.c_str());
     MakeFinalName(rest, groups);
     StoreCurrentName(groups, rest);
     groups.currentNamed = true;

@@ -15,12 +15,11 @@ struct GroupNameTable {
     bool hasObjectStatementName = false;
     bool previousHadFaces = true; // the object before the current one had faces
     std::unordered_map<std::string, std::vector<std::int32_t>> slotsByName; // finished slots only
-    bool quiet = false; // no "Current group" notes on standard error
 };
 
 // Handler of g: sanitises and validates rest in place, reports it, makes it unique and stores it
 // in slot current.
-void SetGroupName(GroupNameTable& groups, std::string& rest);
+void SetGroupName(GroupNameTable& groups, std::string& rest, bool quiet = false);
 // Handler of o: remembers the name for the current object, should no g statement name it.
 void SetObjectStatementName(GroupNameTable& groups, std::string_view rest);
 // Appends one "a" per earlier slot, in ascending order, whose name equals the name so far.

@@ -5,13 +5,6 @@
 #include "output/texture_include.h"
 
 namespace {
-bool AppendPov3Declaration(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
-                           const MaterialTable& table, const SmoothNormals& smooth,
-                           const std::shared_ptr<const void>& keep, WriterNotes notes, bool declareEmpty)
-{
-    return AppendPov3Object(text, name, buffers, table, notes, smooth, keep, declareEmpty);
-}
-
 // A mesh2 object's only note is the one on its faces left out.
 void SayMesh2Notes(const std::string& name, const ObjectBuffers& buffers, const MaterialTable&, bool,
                    const ObjectNotes& known)
@@ -19,7 +12,7 @@ void SayMesh2Notes(const std::string& name, const ObjectBuffers& buffers, const 
     ReportLeftOutFaces(name, known.leftOut >= 0 ? known.leftOut : CountLeftOutFaces(buffers));
 }
 
-constexpr DialectWriters Pov3Writers{"POV-Ray 3", AppendPov3Declaration, SayPov3Notes, AppendPov3Texture, 224,
+constexpr DialectWriters Pov3Writers{"POV-Ray 3", AppendPov3Object, SayPov3Notes, AppendPov3Texture, 224,
                                      false};
 constexpr DialectWriters Mesh2Writers{"Megapov", AppendMesh2Object, SayMesh2Notes, AppendMesh2Texture, 96,
                                       true};

@@ -21,7 +21,7 @@ struct DialectWriters {
     // it was declared.
     bool (*appendObject)(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                          const MaterialTable& table, const SmoothNormals& smooth,
-                         const std::shared_ptr<const void>& keep, WriterNotes notes, bool declareEmpty);
+                         const std::shared_ptr<const void>& keep, const DeclarationOptions& options);
     // Prints what appendObject would print of the object (counts: all its notes, else the faces
     // left out), before its text is made elsewhere; counts that known gives are not counted again.
     void (*sayObjectNotes)(const std::string& name, const ObjectBuffers& buffers, const MaterialTable& table,

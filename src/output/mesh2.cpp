@@ -333,17 +333,17 @@ void AppendIndexLists(OrderedText& text, const ObjectBuffers& buffers, const Smo
 
 bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                        const MaterialTable& table, const SmoothNormals& smooth,
-                       const std::shared_ptr<const void>& keep, WriterNotes notes, bool declareEmpty)
+                       const std::shared_ptr<const void>& keep, const DeclarationOptions& options)
 {
     const auto pieces = std::make_shared<Mesh2Pieces>();
-    pieces->written = SelectFaces(buffers, table, smooth, name, notes != WriterNotes::None);
+    pieces->written = SelectFaces(buffers, table, smooth, name, options.notes != WriterNotes::None);
     pieces->tableSize = table.entries.size();
     pieces->keep = keep;
     const WrittenFaces& written = pieces->written;
     std::string head = "\n#declare " + name + " =\n";
     if (written.count == 0) { // POV-Ray refuses a mesh2 without faces
-        if (declareEmpty) AppendText(text, head + "union {\n}\n\n");
-        return declareEmpty;
+        if (options.declareEmpty) AppendText(text, head + "union {\n}\n\n");
+        return options.declareEmpty;
     }
     pieces->zeroNormals = written.withNormals > 0 && HasZeroNormals(buffers);
     if (written.withNormals > 0)
@@ -398,7 +398,7 @@ bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectB
     // one interior for the whole mesh2: that of its first material that refracts
     for (const std::int32_t m : written.materials) {
         const Material& material = table.entries[static_cast<std::size_t>(m)];
-        if (!Refracts(table, material)) continue;
+        if (!options.refraction || !Refracts(material)) continue;
         AppendInterior(tail, material, "    ");
         break;
     }

@@ -6,15 +6,15 @@
 #include "geometry/smooth_normals.h"
 #include "material/materials.h"
 #include "mesh/object_buffers.h"
-#include "output/text_out.h"
 #include "output/mesh_faces.h"
+#include "output/text_out.h"
 #include "parallel/ordered_text.h"
 
-// The same declaration added to text, whose pieces may still be made after the call: they read
+// Adds the declaration of name to text, whose pieces may still be made after the call: they read
 // buffers and smooth, which keep holds alive (null when the caller finishes text before they go).
-// With WriterNotes::None it says nothing of the faces left out. An object with no face to write
-// is declared as an empty union only with declareEmpty; returns whether it was declared.
+// The texture list holds the materials that its faces use, in table order; faces that smooth
+// gives normals take them from the normal list. Its one note is on the faces left out (none with
+// WriterNotes::None). Returns whether the object was declared.
 bool AppendMesh2Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
                        const MaterialTable& table, const SmoothNormals& smooth,
-                       const std::shared_ptr<const void>& keep, WriterNotes notes = WriterNotes::All,
-                       bool declareEmpty = true);
+                       const std::shared_ptr<const void>& keep, const DeclarationOptions& options);

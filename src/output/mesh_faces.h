@@ -13,6 +13,15 @@
 // is made afterwards).
 enum class WriterNotes : std::uint8_t { All, LeftOutOnly, None };
 
+// How an object is declared: what its writer says of it, whether an object with nothing to write
+// is declared all the same (as an empty union, of which POV-Ray warns), and whether materials
+// that let light through refract (-tr: such an object gets the interior of its material's Ni).
+struct DeclarationOptions {
+    WriterNotes notes = WriterNotes::All;
+    bool declareEmpty = true;
+    bool refraction = false;
+};
+
 // Counts for an object's notes found without a pass over its faces; -1 where they must be counted.
 struct ObjectNotes {
     std::int64_t leftOut = -1;   // faces left out

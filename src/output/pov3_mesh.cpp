@@ -308,19 +308,19 @@ MaterialGroups GroupKeptFaces(const ObjectBuffers& buffers, const UsedMaterials&
 } // namespace
 
 bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBuffers& buffers,
-                      const MaterialTable& table, WriterNotes notes, const SmoothNormals& smooth,
-                      const std::shared_ptr<const void>& keep, bool declareEmpty)
+                      const MaterialTable& table, const SmoothNormals& smooth,
+                      const std::shared_ptr<const void>& keep, const DeclarationOptions& options)
 {
-    const bool all = notes == WriterNotes::All;
+    const bool all = options.notes == WriterNotes::All;
     if (all) SayObjectCounts(name, buffers);
     const UsedMaterials used = FindUsedMaterials(buffers, MaterialSlots(table), all, *text.workers);
     const auto pieces = std::make_shared<Pov3Pieces>();
-    pieces->groups = GroupKeptFaces(buffers, used, name, notes != WriterNotes::None, *text.workers);
+    pieces->groups = GroupKeptFaces(buffers, used, name, options.notes != WriterNotes::None, *text.workers);
     const MaterialGroups& groups = pieces->groups;
     std::string head = "\n#declare " + name + " =\n";
     if (groups.meshes == 0) { // POV-Ray refuses a mesh without triangles
-        if (declareEmpty) AppendText(text, head + "union {\n}\n\n");
-        return declareEmpty;
+        if (options.declareEmpty) AppendText(text, head + "union {\n}\n\n");
+        return options.declareEmpty;
     }
     pieces->generation = NewTextGeneration();
     pieces->zeroNormals = HasZeroNormals(buffers);
@@ -347,7 +347,7 @@ bool AppendPov3Object(OrderedText& text, const std::string& name, const ObjectBu
         std::string tail = inUnion ? "\n        texture { " : "\n    texture { ";
         if (m < table.entries.size()) tail += table.entries[m].name;
         tail += "_texture }\n";
-        if (m < table.entries.size() && Refracts(table, table.entries[m]))
+        if (options.refraction && m < table.entries.size() && Refracts(table.entries[m]))
             AppendInterior(tail, table.entries[m], inUnion ? "        " : "    ");
         if (inUnion) tail += "    }\n";
         AppendText(text, tail);

@@ -22,7 +22,7 @@ std::unique_ptr<ConversionState> Cone(int segments)
     }
     for (int s = 0; s < segments; ++s)
         text += "f 1 " + std::to_string(2 + s) + " " + std::to_string(2 + (s + 1) % segments) + "\n";
-    state->currentMaterial = 0;
+    state->reading.currentMaterial = 0;
     HandleObjText(*state, text);
     return state;
 }

@@ -23,7 +23,7 @@ struct Model {
 
 void Add(Model& model, const std::string& keyword, const std::string& rest, std::int32_t material = 0)
 {
-    model.state->currentMaterial = material;
+    model.state->reading.currentMaterial = material;
     HandleObjText(*model.state, keyword + " " + rest + "\n");
 }
 
