@@ -29,8 +29,8 @@ struct ConversionThreads {
     std::shared_ptr<SpareBuffers> spareBuffers; // storage of finished objects, for the next ones
     // per object slot: 1 when the mesh include declares it, set by whichever thread writes it (a
     // deque: its elements stay where they are while more are added)
-    std::deque<std::atomic<std::uint8_t>> declared;
+    std::deque<std::atomic<std::uint8_t>> slotDeclared;
     // the material table as the tasks that write whole objects read it, copied again once it grew
-    std::shared_ptr<const MaterialTable> tableCopy;
+    std::shared_ptr<const MaterialTable> wholeObjectTable;
     std::unique_ptr<WorkerPool> pool; // last: its threads end before anything they work on
 };

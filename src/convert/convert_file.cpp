@@ -128,11 +128,12 @@ void ConvertOpenedFile(ConversionState& state)
     // objects with nothing to write are not declared, but for the last when no other had faces:
     // a file with nothing to write keeps its empty object and a union of it
     const bool lastHasFaces = FaceCount(state.buffers.faces) > 0;
-    WriteObject(state, SettleObjectName(state.groups), ObjectPlace::Last, !state.reading.anyEarlierFaces);
+    WriteObject(state, SettleObjectName(state.groups), ObjectPlace::EndOfFile,
+                !state.reading.anyEarlierFaces);
     FinishText(*threads.includeText);
     FinishText(*threads.udoText);
     std::vector<std::uint8_t> declared;
-    for (const std::atomic<std::uint8_t>& slot : threads.declared) declared.push_back(slot.load());
+    for (const std::atomic<std::uint8_t>& slot : threads.slotDeclared) declared.push_back(slot.load());
     WriteMeshIncludeTail(state.files.include, state.groups, declared, state.bounds,
                          state.reading.anyEarlierFaces || lastHasFaces);
     if (!CloseOutput(state.files.include)) state.failed = true;
@@ -160,9 +161,9 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
     // (its threads are ended): giving back a few hundred MB piece by piece took the last tens of
     // ms of a run on one thread. The sanitizer builds give everything back, for their leak check.
     auto owned = std::make_unique<ConversionState>();
-    struct LeftToTheProcess {
+    struct KeptToTheEnd {
         std::unique_ptr<ConversionState>& state;
-        ~LeftToTheProcess()
+        ~KeptToTheEnd()
         {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
             if (!state || !state->options.lastConversion) return;
@@ -170,7 +171,7 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
             (void)state.release();
 #endif
         }
-    } leftToTheProcess{owned};
+    } keptToTheEnd{owned};
     ConversionState& state = *owned;
     state.files.base = base;
     state.options = options;

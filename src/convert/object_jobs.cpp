@@ -87,7 +87,7 @@ constexpr std::size_t CopiedMaterials = 4096;
 // The table as it stands, for tasks that read it while it grows; null when it is too large.
 std::shared_ptr<const MaterialTable> TableCopy(ConversionState& state)
 {
-    std::shared_ptr<const MaterialTable>& kept = state.threads->tableCopy;
+    std::shared_ptr<const MaterialTable>& kept = state.threads->wholeObjectTable;
     if (kept && kept->entries.size() == state.table.entries.size()) return kept;
     if (state.table.entries.size() > CopiedMaterials) return nullptr;
     auto copy = std::make_shared<MaterialTable>();
@@ -247,7 +247,7 @@ void WriteObjectHere(ConversionState& state, const std::string& name, const std:
 void WriteObject(ConversionState& state, const std::string& name, ObjectPlace place, bool declareEmpty)
 {
     ConversionThreads& threads = *state.threads;
-    std::atomic<std::uint8_t>& declared = threads.declared.emplace_back(0);
+    std::atomic<std::uint8_t>& declared = threads.slotDeclared.emplace_back(0);
     const std::shared_ptr<ObjectJob> job = TakeObject(state.buffers, threads.spareBuffers);
     if (job->buffers.fannedPolygons > 0 && !state.options.quiet)
         std::fprintf(stderr, "Object %s: %lld faces that cross themselves kept as fans\n", name.c_str(),
@@ -256,7 +256,7 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
         WriteObjectHere(state, name, job, declareEmpty, declared);
         return;
     }
-    if (HasWorkers(threads.pool->workers) && place == ObjectPlace::Amid &&
+    if (HasWorkers(threads.pool->workers) && place == ObjectPlace::MidFile &&
         FaceCount(job->buffers.faces) <= WholeObjectFaces) {
         std::shared_ptr<const MaterialTable> table = TableCopy(state);
         if (table) {

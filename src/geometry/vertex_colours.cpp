@@ -37,7 +37,7 @@ void AddVertexColour(VertexColours& colours, RecordArray<std::uint32_t>& ids, st
     AppendRecord(ids) = number;
 }
 
-Point3 WrittenColour(const VertexColours& colours, std::uint32_t k)
+Point3 ColourOfNumber(const VertexColours& colours, std::uint32_t k)
 {
     if (k == 0 || k > colours.distinct.size()) return Point3{1.0, 1.0, 1.0};
     const bool bytes = colours.largest > 1.0;

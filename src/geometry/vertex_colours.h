@@ -34,4 +34,4 @@ inline std::uint32_t ColourOfVertex(const RecordArray<std::uint32_t>& ids, std::
 }
 // The colour number k as it is written: read as 0..255 when a component above 1 came anywhere in
 // the file, then kept within 0..1; number 0 is white.
-Point3 WrittenColour(const VertexColours& colours, std::uint32_t k);
+Point3 ColourOfNumber(const VertexColours& colours, std::uint32_t k);

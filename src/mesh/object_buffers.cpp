@@ -19,8 +19,8 @@ void ClearObjectParts(ObjectParts& parts, std::size_t usedVertices)
     for (auto* list : {&old.nextEdgeOfLow, &old.edgeHigh}) list->clear();
     parts.nextEdgeOfLow = std::move(old.nextEdgeOfLow);
     parts.edgeHigh = std::move(old.edgeHigh);
-    old.firstMeetings.clear();
-    parts.firstMeetings = std::move(old.firstMeetings);
+    old.newEdgeBits.clear();
+    parts.newEdgeBits = std::move(old.newEdgeBits);
     for (auto* list : {&old.flatFaces, &old.startsPolygon}) list->clear();
     parts.flatFaces = std::move(old.flatFaces);
     parts.startsPolygon = std::move(old.startsPolygon);

@@ -29,7 +29,7 @@ struct ObjectParts {
     FaceList faces;
     std::int64_t edgeCount = 0; // edges recorded (EdgeWalk lists them)
     // per face, two bits (2f: corners 0-1, 2f + 1: corners 1-2): its edges that were new there
-    std::vector<std::uint64_t> firstMeetings;
+    std::vector<std::uint64_t> newEdgeBits;
     std::vector<std::uint8_t> flatFaces;     // with -sm: per face, 1 when read while smoothing was off
     std::vector<std::uint8_t> startsPolygon; // per face: 1 for the first triangle of its f statement
     std::int64_t normalFaceCount = 0;
@@ -39,7 +39,7 @@ struct ObjectParts {
     BorrowedRecords borrowedTexCoords;
     // edges recorded once: every edge hangs in the chain of its lower object-local end, until that
     // vertex has HubChainLength of them and becomes a hub, whose edges go to edgeKeys instead. Only
-    // the set is kept: the faces and firstMeetings give the edges' order again when they are listed.
+    // the set is kept: the faces and newEdgeBits give the edges' order again when they are listed.
     std::vector<std::int32_t> firstEdgeOfLow; // per object-local vertex: a chain entry, or -1
     std::vector<std::uint8_t> chainLength;    // per object-local vertex: its chain's length, or HubMark
     std::vector<std::int32_t> nextEdgeOfLow;  // per chain entry: the next of the same lower end, or -1

@@ -18,9 +18,9 @@ void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first)
     // edges c0-c1, c1-c2, c2-c3, ... are the first two corners of its first triangle, then the
     // last two of each
     const std::size_t faces = FaceCount(buffers.faces);
-    buffers.firstMeetings.resize(faces / 32 + 1, 0); // grows with the faces; bits already set stay
+    buffers.newEdgeBits.resize(faces / 32 + 1, 0); // grows with the faces; bits already set stay
     const auto meet = [&buffers](std::size_t bit, std::int32_t a, std::int32_t b) {
-        if (RecordEdge(buffers, a, b)) buffers.firstMeetings[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        if (RecordEdge(buffers, a, b)) buffers.newEdgeBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
     };
     for (std::size_t f = first; f < faces; ++f) {
         const Face& face = FaceAt(buffers.faces, f);
@@ -70,7 +70,7 @@ bool RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b)
 
 std::size_t NextEdges(const ObjectBuffers& buffers, EdgeWalk& walk, Edge* out, std::size_t room)
 {
-    const std::vector<std::uint64_t>& bits = buffers.firstMeetings;
+    const std::vector<std::uint64_t>& bits = buffers.newEdgeBits;
     const std::size_t end = 2 * FaceCount(buffers.faces);
     std::size_t count = 0;
     // the set bits in order are the edges in the order RecordFaceEdges met them

@@ -49,7 +49,7 @@ bool IsDegenerate(const Point3& p1, const Point3& p2, const Point3& p3)
     return std::sqrt(cx * cx + cy * cy + cz * cz) == 0.0;
 }
 
-std::int32_t WrittenMaterial(const Face& face, std::size_t tableSize)
+std::int32_t TableMaterial(const Face& face, std::size_t tableSize)
 {
     return face.material >= 0 && static_cast<std::size_t>(face.material) < tableSize ? face.material : 0;
 }

@@ -49,7 +49,7 @@ void ReportLeftOutFaces(const std::string& name, std::int64_t leftOut);
 // The faces of the object that HasValidVertices refuses.
 std::int64_t CountLeftOutFaces(const ObjectBuffers& buffers);
 // The material a face is written with: one outside a table of tableSize entries is material 0.
-std::int32_t WrittenMaterial(const Face& face, std::size_t tableSize);
+std::int32_t TableMaterial(const Face& face, std::size_t tableSize);
 // Collects the distinct materials of an object's faces in table order: note each face's material
 // (faces come in runs of one material, so only a change adds an entry), then settle the list.
 void NoteMaterial(std::vector<std::int32_t>& used, std::int32_t material);
@@ -75,7 +75,7 @@ bool HasZeroNormal(const ObjectBuffers& buffers, const Face& face);
 // The geometric normal of a face whose vertices are valid.
 Point3 FaceNormal(const ObjectBuffers& buffers, const Face& face);
 
-// Per material of the table (indexed as WrittenMaterial gives them): 1 when its faces take the
+// Per material of the table (indexed as TableMaterial gives them): 1 when its faces take the
 // colours of their vertices (a placeholder, in a file with vertex colours). Empty when no face
 // of the object can: the writers then pass over the test.
 std::vector<char> PaintedMaterials(const ObjectBuffers& buffers, const MaterialTable& table);

@@ -139,7 +139,7 @@ void AppendTriangle(BatchedText& batch, const ObjectBuffers& buffers, std::size_
     }
     std::uint32_t colours[3];
     if (!pieces.painted.empty() &&
-        FaceColours(buffers, pieces.painted, WrittenMaterial(face, pieces.tableSize), face, colours)) {
+        FaceColours(buffers, pieces.painted, TableMaterial(face, pieces.tableSize), face, colours)) {
         // each corner its own colour, which POV-Ray blends across the triangle
         put(" texture_list {");
         for (const std::uint32_t colour : colours) {
@@ -193,7 +193,7 @@ UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableS
         const std::size_t end =
             std::min(FaceCount(buffers.faces), static_cast<std::size_t>(r + 1) * FacesPerRange);
         for (std::size_t f = static_cast<std::size_t>(r) * FacesPerRange; f < end; ++f)
-            NoteMaterial(list, WrittenMaterial(FaceAt(buffers.faces, f), tableSize));
+            NoteMaterial(list, TableMaterial(FaceAt(buffers.faces, f), tableSize));
         SettleMaterials(list);
     });
     for (const std::vector<std::int32_t>& list : lists)
@@ -205,7 +205,7 @@ UsedMaterials FindUsedMaterials(const ObjectBuffers& buffers, std::size_t tableS
 
 std::size_t PlaceOfFace(const UsedMaterials& used, const Face& face)
 {
-    return PlaceOfMaterial(used.materials, WrittenMaterial(face, used.tableSize));
+    return PlaceOfMaterial(used.materials, TableMaterial(face, used.tableSize));
 }
 
 // A face's place among the used materials when the object has more than one (or LeftOut).

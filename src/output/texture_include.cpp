@@ -21,7 +21,7 @@ void AppendTriple(std::string& out, const Point3& p)
 // The finish as the MTL means its values: Ks mirrors only under the illumination models with
 // reflection (3 to 7); Ka scales the scene's ambient light, of which POV-Ray's own default is 0.1
 // (so Blender's Ka 1 1 1 gives the default look); Ke is light the surface gives off.
-void AppendFinish(std::string& out, const Material& m)
+void AppendMaterialFinish(std::string& out, const Material& m)
 {
     out += "    finish {\n        phong ";
     AppendFixed(out, VectorLength(m.ks), 8, 5);
@@ -84,7 +84,7 @@ void AppendPov3Texture(std::string& out, const Material& m, bool materialFinish,
     out += m.mapBump;
     out += "'\n";
     AppendColourLine(out, m, transmit);
-    if (materialFinish) AppendFinish(out, m);
+    if (materialFinish) AppendMaterialFinish(out, m);
     out += "}\n\n";
 }
 
@@ -100,7 +100,7 @@ void AppendMesh2Texture(std::string& out, const Material& m, bool materialFinish
         out += "texture {\n";
         AppendMapLine(out, "    pigment { image_map { ", texture, transmit);
         if (hasBump) AppendMapLine(out, "    normal { bump_map { ", bump);
-        if (materialFinish) AppendFinish(out, m);
+        if (materialFinish) AppendMaterialFinish(out, m);
         out += "}\n";
     }
     out += "texture {\n";
@@ -114,7 +114,7 @@ void AppendMesh2Texture(std::string& out, const Material& m, bool materialFinish
         AppendColourLine(out, m, transmit);
     }
     if (hasBump) AppendMapLine(out, "    normal { bump_map { ", bump);
-    if (materialFinish) AppendFinish(out, m);
+    if (materialFinish) AppendMaterialFinish(out, m);
     out += "}\n\n";
 }
 
@@ -147,9 +147,9 @@ void WriteColourTextures(OutputFile& out, const VertexColours& colours, const Ma
         text += "#declare ";
         text.append(name, PutColourTextureName(name, k));
         text += " =\ntexture {\n    pigment { color srgb <";
-        AppendTriple(text, WrittenColour(colours, k));
+        AppendTriple(text, ColourOfNumber(colours, k));
         text += "> }\n";
-        if (options.materialFinish) AppendFinish(text, placeholder);
+        if (options.materialFinish) AppendMaterialFinish(text, placeholder);
         text += "}\n\n";
         FlushIfFull(out);
     }

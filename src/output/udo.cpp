@@ -69,7 +69,7 @@ void AppendUdoEdgesToFind(OrderedText& text, const std::string& name, ObjectBuff
         // the list goes to the file as it is made once it may (with one thread, at once)
         EdgeWalk walk;
         while (AppendEdgeLines(out.text, buffers, walk))
-            if (out.text.size() >= FlushThreshold) Spill(out);
+            if (out.text.size() >= FlushThreshold) WriteIfFront(out);
     });
 }
 

@@ -174,7 +174,7 @@ void AppendRanges(OrderedText& text, std::int64_t count,
     }
 }
 
-void Spill(PieceText& piece)
+void WriteIfFront(PieceText& piece)
 {
     if (piece.direct != nullptr) {
         FlushIfFull(*piece.direct);
@@ -218,7 +218,7 @@ void MakeTextHere(PieceText& piece, const std::function<void(OrderedText&)>& app
     sink.pending.swap(piece.text);
     sink.spill = [&piece](std::string& pending) {
         pending.swap(piece.text);
-        Spill(piece);
+        WriteIfFront(piece);
         pending.swap(piece.text);
     };
     Workers none;

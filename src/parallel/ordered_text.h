@@ -47,7 +47,7 @@ void AppendText(OrderedText& text, std::string_view literal);
 void AppendRanges(OrderedText& text, std::int64_t count,
                   const std::function<void(std::int64_t, std::int64_t, std::string&)>& make);
 // The text of one piece as its task makes it. Once every piece before it has been written, what
-// is made so far can go to the file at once (Spill), so that a large piece is never held whole
+// is made so far can go to the file at once (WriteIfFront), so that a large piece is never held whole
 // and goes out while it is still in the cache of the processor that made it.
 struct PieceText {
     std::string& text;
@@ -57,7 +57,7 @@ struct PieceText {
 };
 // Writes piece.text to the file (leaving it empty) when every piece before it has been written;
 // otherwise leaves it as it is.
-void Spill(PieceText& piece);
+void WriteIfFront(PieceText& piece);
 // Appends one piece made by make(piece) on a worker: for text that one task must make whole.
 void AppendTask(OrderedText& text, std::function<void(PieceText&)> make, bool background = false);
 // Waits (making pieces meanwhile) until at most most pieces are still held.

@@ -10,57 +10,56 @@ constexpr std::uint64_t WholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1
 constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The decimal number at text[at..] when it has at most 15 significant digits and a decimal
-// exponent within 22 of them (what exporters write): then the digits and the power of ten are
-// both exact doubles and one multiplication or division rounds the value correctly, giving what
-// from_chars gives. False for any other text, which from_chars then reads. For the usual form
-// (digits with or without a fraction) stop is set to where the number ends.
-bool ReadShortDecimal(const char* p, const char* const end, double& value, const char*& stop)
+// The usual form of an exporter's number, eight digits at a time: up to seven digits before the
+// point and seven after it, and no exponent. p is past the sign; at least eight bytes follow it.
+inline bool ReadEightDigitForm(const char* p, const char* const end, bool negative, double& value,
+                               const char*& stop)
 {
-    const bool negative = p != end && *p == '-';
-    p += negative;
-    if (ReadsEightDigits && end - p >= 8) {
-        // the same form eight digits at a time, up to seven before the point and seven after it
-        const std::uint64_t head = EightDigitBytesAt(p, p, end);
-        const int wholeDigits = LeadingDigits(head);
-        if (wholeDigits < 8) {
-            std::uint64_t whole = wholeDigits == 0 ? 0 : ValueOfDigits(head, wholeDigits);
-            const char* q = p + wholeDigits; // before end: at most seven of the eight are digits
-            int fraction = 0;
-            if (*q == '.') {
-                const std::uint64_t tail = EightDigitBytesAt(q + 1, p, end);
-                fraction = LeadingDigits(tail);
-                if (fraction > 0 && fraction < 8)
-                    whole = whole * WholePowersOfTen[fraction] + ValueOfDigits(tail, fraction);
-                q += 1 + fraction;
-            }
-            if (fraction < 8 && wholeDigits + fraction > 0 && (q == end || (*q != 'e' && *q != 'E'))) {
-                const double magnitude = static_cast<double>(whole) / ExactPowersOfTen[fraction];
-                value = negative ? -magnitude : magnitude;
-                stop = q;
-                return true;
-            }
-        }
+    const std::uint64_t head = EightDigitBytesAt(p, p, end);
+    const int wholeDigits = LeadingDigits(head);
+    if (wholeDigits == 8) return false;
+    std::uint64_t whole = wholeDigits == 0 ? 0 : ValueOfDigits(head, wholeDigits);
+    const char* q = p + wholeDigits; // before end: at most seven of the eight are digits
+    int fraction = 0;
+    if (*q == '.') {
+        const std::uint64_t tail = EightDigitBytesAt(q + 1, p, end);
+        fraction = LeadingDigits(tail);
+        if (fraction > 0 && fraction < 8)
+            whole = whole * WholePowersOfTen[fraction] + ValueOfDigits(tail, fraction);
+        q += 1 + fraction;
     }
-    {
-        // the most common form, digits with or without a fraction and 15 digits at most: the
-        // leading zeros that the loop below passes over add nothing to the value
-        const char* q = p;
-        std::uint64_t whole = 0;
-        int count = 0;
-        for (; q != end && IsAsciiDigit(*q); ++q, ++count)
+    if (fraction == 8 || wholeDigits + fraction == 0 || (q != end && (*q == 'e' || *q == 'E'))) return false;
+    const double magnitude = static_cast<double>(whole) / ExactPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    stop = q;
+    return true;
+}
+
+// The most common form, digits with or without a fraction and 15 digits at most, one at a time:
+// the leading zeros that the loop passes over add nothing to the value. p is past the sign.
+inline bool ReadPlainForm(const char* p, const char* const end, bool negative, double& value,
+                          const char*& stop)
+{
+    const char* q = p;
+    std::uint64_t whole = 0;
+    int count = 0;
+    for (; q != end && IsAsciiDigit(*q); ++q, ++count)
+        whole = whole * 10 + static_cast<std::uint64_t>(*q - '0');
+    int fraction = 0;
+    if (q != end && *q == '.')
+        for (++q; q != end && IsAsciiDigit(*q); ++q, ++fraction, ++count)
             whole = whole * 10 + static_cast<std::uint64_t>(*q - '0');
-        int fraction = 0;
-        if (q != end && *q == '.')
-            for (++q; q != end && IsAsciiDigit(*q); ++q, ++fraction, ++count)
-                whole = whole * 10 + static_cast<std::uint64_t>(*q - '0');
-        if (count > 0 && count <= 15 && (q == end || (*q != 'e' && *q != 'E'))) {
-            const double magnitude = static_cast<double>(whole) / ExactPowersOfTen[fraction];
-            value = negative ? -magnitude : magnitude;
-            stop = q;
-            return true;
-        }
-    }
+    if (count == 0 || count > 15 || (q != end && (*q == 'e' || *q == 'E'))) return false;
+    const double magnitude = static_cast<double>(whole) / ExactPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    stop = q;
+    return true;
+}
+
+// Any form with at most 15 significant digits (leading zeros aside) and a decimal exponent
+// within 22 of them, an exponent included. p is past the sign.
+bool ReadScaledForm(const char* p, const char* const end, bool negative, double& value)
+{
     std::uint64_t digits = 0;
     int significant = 0;
     int scale = 0; // value = digits * 10^scale
@@ -101,6 +100,19 @@ bool ReadShortDecimal(const char* p, const char* const end, double& value, const
                                        : static_cast<double>(digits) * ExactPowersOfTen[scale];
     value = negative ? -magnitude : magnitude;
     return true;
+}
+
+// The decimal number at p when it has at most 15 significant digits and a decimal exponent
+// within 22 of them (what exporters write): then the digits and the power of ten are both exact
+// doubles and one multiplication or division rounds the value correctly, giving what from_chars
+// gives. False for any other text, which from_chars then reads. For the usual form (digits with
+// or without a fraction) stop is set to where the number ends.
+bool ReadShortDecimal(const char* p, const char* const end, double& value, const char*& stop)
+{
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    if (ReadsEightDigits && end - p >= 8 && ReadEightDigitForm(p, end, negative, value, stop)) return true;
+    return ReadPlainForm(p, end, negative, value, stop) || ReadScaledForm(p, end, negative, value);
 }
 
 // The longest decimal number that starts at p (0.0 for none, or out of range). A number holds no

@@ -29,8 +29,8 @@ TEST(VertexColours, NumbersEachDistinctColourOnceAndPadsTheVerticesBetween)
         EXPECT_EQ(ColourOfVertex(ids, vertex), expected[vertex - 1]);
     }
     EXPECT_EQ(ColourOfVertex(ids, 0), 0u);
-    ExpectColour(WrittenColour(colours, 1), 0.5, 0.25, 1.0);
-    ExpectColour(WrittenColour(colours, 0), 1.0, 1.0, 1.0);
+    ExpectColour(ColourOfNumber(colours, 1), 0.5, 0.25, 1.0);
+    ExpectColour(ColourOfNumber(colours, 0), 1.0, 1.0, 1.0);
 }
 
 // A component above 1 anywhere in the file makes every colour 0..255, also those read before it;
@@ -43,12 +43,12 @@ TEST(VertexColours, AComponentAboveOneMeansBytesForTheWholeFile)
     RecordArray<std::uint32_t> ids;
     AddVertexColour(colours, ids, 0, {1.0, 0.5, -0.5});
     AddVertexColour(colours, ids, 1, {nan, inf, 0.0}); // an infinity is no byte value
-    ExpectColour(WrittenColour(colours, 1), 1.0, 0.5, 0.0);
-    ExpectColour(WrittenColour(colours, 2), 0.0, 1.0, 0.0);
+    ExpectColour(ColourOfNumber(colours, 1), 1.0, 0.5, 0.0);
+    ExpectColour(ColourOfNumber(colours, 2), 0.0, 1.0, 0.0);
     AddVertexColour(colours, ids, 2, {255.0, 51.0, 300.0});
-    ExpectColour(WrittenColour(colours, 1), 1.0 / 255.0, 0.5 / 255.0, 0.0);
-    ExpectColour(WrittenColour(colours, 3), 1.0, 0.2, 1.0);
-    ExpectColour(WrittenColour(colours, 0), 1.0, 1.0, 1.0);
+    ExpectColour(ColourOfNumber(colours, 1), 1.0 / 255.0, 0.5 / 255.0, 0.0);
+    ExpectColour(ColourOfNumber(colours, 3), 1.0, 0.2, 1.0);
+    ExpectColour(ColourOfNumber(colours, 0), 1.0, 1.0, 1.0);
 }
 
 // Many distinct colours: every one numbered, in order, none lost when the table grows.

@@ -82,7 +82,7 @@ TEST_F(OrderedTextTest, TasksThatSpillGoOutInOrderWhateverTheThreads)
                             }
                             for (std::int64_t k = i; k < std::min(count, i + ItemsPerPiece); ++k)
                                 piece.text += std::to_string(task * 1000000 + k) + "\n";
-                            if (piece.text.size() >= FlushThreshold) Spill(piece);
+                            if (piece.text.size() >= FlushThreshold) WriteIfFront(piece);
                         }
                     },
                     task % 2 == 0);
