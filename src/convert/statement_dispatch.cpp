@@ -11,6 +11,7 @@
 #include "obj/faces.h"
 #include "output/mesh_faces.h"
 #include "output/mesh_include.h"
+#include "naming/identifiers.h"
 #include "text/words.h"
 
 namespace {

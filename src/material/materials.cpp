@@ -54,7 +54,6 @@ void SettleTransparency(Material& material)
     }
 }
 
-// POV-Ray refuses identifiers longer than 255 characters; "_texture" takes eight of them.
 constexpr std::size_t MaxMaterialNameLength = 247;
 
 void ApplyProperty(std::string_view keyword, std::string_view rest, Material& material)
@@ -95,28 +94,6 @@ void ApplyProperty(std::string_view keyword, std::string_view rest, Material& ma
     }
 }
 } // namespace
-
-namespace {
-// "vc" and a number: the texture of a vertex colour is declared as that name + "_texture".
-bool IsVertexColourName(std::string_view name)
-{
-    if (name.size() < 3 || name[0] != 'v' || name[1] != 'c') return false;
-    for (std::size_t at = 2; at < name.size(); ++at)
-        if (!IsAsciiDigit(name[at])) return false;
-    return true;
-}
-} // namespace
-
-void MakeMaterialName(std::string& name)
-{
-    SanitizeName(name);
-    if (name.size() > MaxMaterialNameLength) name.resize(MaxMaterialNameLength);
-    const std::string identifier = name + "_texture";
-    if (IsAsciiDigit(identifier.front()) || IsPovReservedWord(identifier) || IsVertexColourName(name)) {
-        name.insert(name.begin(), '_');
-        if (name.size() > MaxMaterialNameLength) name.resize(MaxMaterialNameLength);
-    }
-}
 
 std::int32_t AppendMaterial(MaterialTable& table, const std::string& name)
 {

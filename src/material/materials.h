@@ -101,10 +101,6 @@ struct MaterialTable {
     std::unordered_map<std::string, std::int32_t> firstByName; // lowest index of each name
     std::set<std::pair<std::uint64_t, std::uint64_t>> librariesRead; // device and inode of each
 };
-
-// Sanitises name in place and makes name + "_texture" an identifier that POV-Ray accepts and that
-// no vertex colour's texture ("vc" and a number) is declared as.
-void MakeMaterialName(std::string& name);
 // Reads the MTL library fileName (a regular file, opened as named) into table; property lines
 // apply to the last entry. A library read before, under any name, is not read again. False, with
 // nothing reported, when it cannot be opened.

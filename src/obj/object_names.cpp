@@ -12,11 +12,6 @@ namespace {
 constexpr std::size_t MaxIdentifierLength = 255;
 constexpr std::size_t ShortenedNameLength = 240;
 
-bool EndsWith(std::string_view text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // True when an earlier object of the file is declared under name.
 bool IsTaken(const std::string& name, const GroupNameTable& groups)
 {
@@ -56,12 +51,6 @@ void StoreCurrentName(GroupNameTable& groups, std::string name)
     groups.names[static_cast<std::size_t>(groups.current)] = std::move(name);
 }
 } // namespace
-
-void MakeValidObjectName(std::string& name)
-{
-    if (name.empty() || IsAsciiDigit(name.front()) || IsPovReservedWord(name)) name.insert(name.begin(), '_');
-    if (EndsWith(name, "_texture")) name += '_';
-}
 
 void SetGroupName(GroupNameTable& groups, std::string& rest, bool quiet)
 {

@@ -23,11 +23,9 @@ void SetGroupName(GroupNameTable& groups, std::string& rest, bool quiet = false)
 // Handler of o: remembers the name for the current object, should no g statement name it.
 void SetObjectStatementName(GroupNameTable& groups, std::string_view rest);
 // Appends one "a" per earlier slot, in ascending order, whose name equals the name so far.
-void MakeUniqueGroupName(std::string& name, const GroupNameTable& groups);
-// A leading "_" for names POV-Ray would refuse (empty, leading digit, reserved); a trailing "_"
-// for names that would clash with a texture identifier.
-void MakeValidObjectName(std::string& name);
-// Gives the current object its final name (a name for an object that no g statement named) and
+void MakeUniqueGroupName(std::string& name,
+                         const GroupNameTable& groups); // Gives the current object its final name (a name for
+                                                        // an object that no g statement named) and
 // returns it.
 const std::string& SettleObjectName(GroupNameTable& groups);
 // Moves to the next slot after the current object has been written.

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "obj/faces.h"
 #include "output/mesh2_lists.h"
 #include "output/mesh_faces.h"
 

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "obj/faces.h"
 #include "output/mesh_faces.h"
 
 namespace {

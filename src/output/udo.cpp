@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "mesh/object_edges.h"
-#include "obj/faces.h"
 
 void WriteUdoHeader(OutputFile& udo, const std::string& base)
 {

@@ -1,6 +1,4 @@
-#include "naming/identifiers.h"
 #include "text/numbers.h"
-#include "text/words.h"
 
 #include <charconv>
 #include <cstring>
@@ -78,51 +76,6 @@ TEST(ReadNumber, QuickPathGivesWhatFromCharsGives)
     }
 }
 
-TEST(StripLineEnd, CutsAtFirstFeedThenFirstReturn)
-{
-    struct Case {
-        std::string text;
-        std::string expected;
-    };
-    const Case cases[] = {{"v 1 2 3\r\n", "v 1 2 3"},
-                          {"abc\rdef\n", "abc"},
-                          {"abc\ndef\r", "abc"},
-                          {"plain", "plain"},
-                          {"", ""},
-                          {"\n", ""}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string_view line = c.text;
-        StripLineEnd(line);
-        EXPECT_EQ(line, c.expected);
-    }
-}
-
-TEST(SplitStatement, CutsKeywordAndRest)
-{
-    struct Case {
-        std::string source;
-        std::string keyword;
-        std::string rest;
-    };
-    const Case cases[] = {{"v 1 2 3", "v", "1 2 3"},
-                          {"v  \t 1 2 3  ", "v", "1 2 3  "},
-                          {"  v 1 2 3", "", "v 1 2 3"},
-                          {"#comment text", "#comment", "text"},
-                          {"usemtl", "usemtl", ""},
-                          {"", "", ""},
-                          {std::string(3000, 'k') + " " + std::string(3000, 'r'), std::string(3000, 'k'),
-                           std::string(3000, 'r')}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source.substr(0, 40));
-        std::string_view keyword;
-        std::string_view rest;
-        SplitStatement(c.source, keyword, rest);
-        EXPECT_EQ(keyword, c.keyword);
-        EXPECT_EQ(rest, c.rest);
-    }
-}
-
 TEST(ParseVector3, ReadsTwoTokensAndTheLeadingNumberOfTheRest)
 {
     struct Case {
@@ -197,77 +150,4 @@ TEST(ParseTexCoord, ReadsUAndLeadingNumberOfTheRest)
     ParseTexCoord("0.5", tc);
     EXPECT_EQ(tc.u, 0.5);
     EXPECT_EQ(tc.v, 0.0);
-}
-
-TEST(SanitizeName, KeepsOnlyAsciiLettersAndDigits)
-{
-    struct Case {
-        std::string name;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"my_group", "my_group"}, {"Body Part-1.L", "Body_Part_1_L"},        {"head ", "head_"},
-        {"caf\xC3\xA9", "caf__"}, {std::string("a\0b\tc\x7f", 6), "a_b_c_"}, {"", ""}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string name = c.name;
-        SanitizeName(name);
-        EXPECT_EQ(name, c.expected);
-    }
-}
-
-TEST(SplitExtension, CutsAtLastDot)
-{
-    struct Case {
-        const char* name;
-        const char* stem;
-        const char* ext;
-    };
-    const Case cases[] = {{"tex.bmp", "tex", "bmp"},         {"tex.BMP", "tex", "BMP"}, {"a.b.c", "a.b", "c"},
-                          {"dir.old/tex", "dir", "old/tex"}, {"tex.", "tex", ""},       {"tex", "tex", ""}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string name = c.name;
-        std::string ext = "junk";
-        SplitExtension(name, ext);
-        EXPECT_EQ(name, c.stem);
-        EXPECT_EQ(ext, c.ext);
-    }
-}
-
-TEST(HasObjExtension, IsCaseBlindOnTextAfterLastDot)
-{
-    struct Case {
-        const char* name;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"MODEL.OBJ", true}, {"x.Obj", true},  {".obj", true},        {"a.obj.bak", false},
-        {"obj", false},      {"model", false}, {"model.obj ", false}, {"old.parts/model", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(HasObjExtension(c.name), c.expected);
-    }
-}
-
-TEST(VectorLength, IsEuclidean)
-{
-    EXPECT_EQ(VectorLength(Point3{3.0, 4.0, 0.0}), 5.0);
-    EXPECT_EQ(VectorLength(Point3{0.0, 0.0, 0.0}), 0.0);
-}
-
-TEST(CutComment, HashAfterWhiteSpaceBeginsAComment)
-{
-    struct Case {
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {{"a.mtl # comment", "a.mtl"}, {"a.mtl\t#c", "a.mtl"}, {"# all", ""},
-                          {"a#b.mtl", "a#b.mtl"},       {"a.mtl", "a.mtl"},     {"x  #", "x"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(CutComment(c.text), c.expected);
-    }
-    EXPECT_EQ(UnescapeBlanks("my\\ lib\\ 2.mtl"), "my lib 2.mtl");
-    EXPECT_EQ(UnescapeBlanks("C:\\maps\\a.png"), "C:\\maps\\a.png"); // other backslashes stay
 }
