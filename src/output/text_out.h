@@ -1,11 +1,14 @@
 #pragma once
-// printf-exact, locale-free number formatting, and short texts batched on their way to a file.
+// Locale-free number formatting, byte for byte what printf writes for the values of models, and
+// short texts batched on their way to a file.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-// Same bytes as printf("%*.*f", width, precision, value); a negative width left-aligns ("%-10.5f").
+// Same bytes as printf("%*.*f", width, precision, value) for |value| below 1e50; a negative width
+// left-aligns ("%-10.5f"). Larger magnitudes are written as "%.5e" (POV-Ray reads at most 255
+// characters of a number), an infinity as the largest finite double of its sign, nan as 0.
 void AppendFixed(std::string& out, double value, int width, int precision);
 // The same text written into buffer, which has room for FixedBufferSize characters; returns its length.
 constexpr std::size_t FixedBufferSize = 416;
