@@ -60,9 +60,10 @@ int main(int argc, char** argv)
                 if (k > 0) pending += ", ";
                 const Vec& p3 = vertices[std::size_t(index[3 * k] - 1)];
                 const Vec& n3 = normals[std::size_t(index[3 * k + 2] - 1)];
-                AppendVector8_5(pending, p3.x, p3.y, p3.z);
+                char vector[VectorBufferSize];
+                pending.append(vector, FormatVector8_5(vector, p3.x, p3.y, p3.z));
                 pending += ", ";
-                AppendVector8_5(pending, n3.x, n3.y, n3.z);
+                pending.append(vector, FormatVector8_5(vector, n3.x, n3.y, n3.z));
             }
             pending += " }\n";
             if (pending.size() > (1 << 18)) {

@@ -34,18 +34,6 @@ const ImageType* FindImageType(std::string_view ext)
 }
 } // namespace
 
-bool IsPovImageType(std::string_view ext)
-{
-    return FindImageType(ext) != nullptr;
-}
-
-std::string PovImageKeyword(std::string_view ext)
-{
-    const ImageType* type = FindImageType(ext);
-    // POV-Ray's keywords are lower case, so "TGA" must become "tga"
-    return type != nullptr ? type->keyword : LowerCase(ext);
-}
-
 ImageMap SplitImageName(const std::string& mapName)
 {
     ImageMap map;

@@ -22,11 +22,6 @@ struct ImageNameList {
     std::unordered_set<std::string> seen;
 };
 
-// True when ext, in any letter case, is an image type that POV-Ray 3.7 reads itself.
-bool IsPovImageType(std::string_view ext);
-// POV-Ray's keyword for the image type of ext ("jpeg" for jpg, "tiff" for tif); for the seven
-// types of POV-Ray 3 and every other ext, ext in lower case.
-std::string PovImageKeyword(std::string_view ext);
 // Splits a map name at its last dot and tells whether POV-Ray reads it as it is.
 ImageMap SplitImageName(const std::string& mapName);
 // fileName as the texture include gives it to POV-Ray: a backslash, which POV-Ray takes literally

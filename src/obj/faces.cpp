@@ -130,12 +130,6 @@ const char* ParseCornerAt(const char* at, const char* const begin, const char* c
 }
 } // namespace
 
-void ParseCornerToken(std::string_view token, CornerToken& parsed)
-{
-    // a token holds no white space; what follows any would not belong to it
-    ParseCornerAt(token.data(), token.data(), token.data() + token.size(), parsed);
-}
-
 namespace {
 // A relative index -k names the k-th most recent record; the result is 0 when it names none.
 std::int64_t ResolveIndex(std::int64_t written, std::int64_t total)

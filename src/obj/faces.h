@@ -16,8 +16,6 @@ struct CornerToken {
     std::int32_t numberCount = 0; // digit runs found
 };
 
-// Splits token; any byte other than a digit, '/' or a '-' before a digit is passed over.
-void ParseCornerToken(std::string_view token, CornerToken& parsed);
 // Splits the corner tokens of an f statement's rest and appends them to tokens.
 void ScanFaceCorners(std::string_view rest, std::vector<CornerToken>& tokens);
 // Appends the fan of triangles of one f statement's corners (as ScanFaceCorners gives them) with

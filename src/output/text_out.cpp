@@ -234,12 +234,6 @@ char* FormatIndexTriple(char* at, std::int64_t a, std::int64_t b, std::int64_t c
     return at;
 }
 
-void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c)
-{
-    char text[IndexTripleSize];
-    out.append(text, FormatIndexTriple(text, a, b, c));
-}
-
 namespace {
 // Three figures with 5 decimals as FormatFixed writes them (the first in firstWidth, the others in
 // width), between open, separator and close: for figures too large for FormatFixedBackwards.
@@ -299,12 +293,6 @@ std::size_t FormatVector8_5(char* buffer, double x, double y, double z)
     const auto length = static_cast<std::size_t>(end - at);
     CopyShortText(buffer, at, length);
     return length;
-}
-
-void AppendVector8_5(std::string& out, double x, double y, double z)
-{
-    char text[VectorBufferSize];
-    out.append(text, FormatVector8_5(text, x, y, z));
 }
 
 std::size_t FormatColumns10_5(char* buffer, double x, double y, double z)

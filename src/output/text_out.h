@@ -17,15 +17,12 @@ std::size_t FormatFixed(char* buffer, double value, int width, int precision);
 double FixedValueAsRead(double value, int precision);
 // Same bytes as printf("%ld", value).
 void AppendInt(std::string& out, std::int64_t value);
-// Appends "<a, b, c>" with plain decimal integers.
-void AppendIndexTriple(std::string& out, std::int64_t a, std::int64_t b, std::int64_t c);
-// The same text written at at, which has room for IndexTripleSize characters; returns its end.
+// "<a, b, c>" with plain decimal integers written at at, which has room for IndexTripleSize characters;
+// returns its end.
 constexpr std::size_t IndexTripleSize = 80;
 char* FormatIndexTriple(char* at, std::int64_t a, std::int64_t b, std::int64_t c);
-// Appends "<x, y, z>" with each coordinate as "%8.5f".
-void AppendVector8_5(std::string& out, double x, double y, double z);
-// The same text written into buffer, which has room for VectorBufferSize characters; returns its
-// length.
+// "<x, y, z>" with each coordinate as "%8.5f", written into buffer, which has room for VectorBufferSize
+// characters; returns its length.
 constexpr std::size_t VectorBufferSize = 3 * FixedBufferSize + 6;
 std::size_t FormatVector8_5(char* buffer, double x, double y, double z);
 // Writes the line "%-10.5f %10.5f %10.5f\n" of x, y and z into buffer, which has room for

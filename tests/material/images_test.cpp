@@ -22,7 +22,7 @@ std::string Advice(const std::vector<Material>& materials)
 }
 } // namespace
 
-TEST(IsPovImageType, TypesPovRayReadsInAnyLetterCase)
+TEST(SplitImageName, TypesPovRayReadsInAnyLetterCase)
 {
     struct Case {
         const char* ext;
@@ -34,7 +34,7 @@ TEST(IsPovImageType, TypesPovRayReadsInAnyLetterCase)
                           {"psd", false}, {"sys", false}, {"webp", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
-        EXPECT_EQ(IsPovImageType(c.ext), c.expected);
+        EXPECT_EQ(SplitImageName(std::string("map.") + c.ext).imageType, c.expected);
     }
 }
 

@@ -32,7 +32,7 @@ std::vector<std::pair<int, int>> EdgesOf(ObjectBuffers& buffers)
 }
 } // namespace
 
-TEST(ParseCornerToken, CountsFieldsAndDigitRuns)
+TEST(ScanFaceCorners, CountsFieldsAndDigitRunsOfEachToken)
 {
     struct Case {
         const char* token;
@@ -60,8 +60,10 @@ TEST(ParseCornerToken, CountsFieldsAndDigitRuns)
                           {"7/-3", 2, {7, -3}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
-        CornerToken parsed;
-        ParseCornerToken(c.token, parsed);
+        std::vector<CornerToken> tokens;
+        ScanFaceCorners(c.token, tokens);
+        ASSERT_EQ(tokens.size(), 1U);
+        const CornerToken& parsed = tokens[0];
         EXPECT_EQ(parsed.fieldCount, c.fieldCount);
         ASSERT_EQ(parsed.numberCount, static_cast<int>(c.numbers.size()));
         for (std::size_t k = 0; k < c.numbers.size() && k < 3; ++k)

@@ -12,6 +12,13 @@
 #include "test_support.h"
 
 namespace {
+// The vector as the writers put it in a list.
+void AppendVector(std::string& out, double x, double y, double z)
+{
+    char text[VectorBufferSize];
+    out.append(text, FormatVector8_5(text, x, y, z));
+}
+
 std::string Printf(const char* format, double value)
 {
     char text[512];
@@ -150,7 +157,7 @@ TEST(AppendFixed, NeverWritesInfOrNan)
         AppendFixed(ours, c.value, 8, 5);
         EXPECT_EQ(ours, c.text);
         ours.clear();
-        AppendVector8_5(ours, c.value, 0.0, 0.0);
+        AppendVector(ours, c.value, 0.0, 0.0);
         EXPECT_EQ(ours, std::string("<") + c.text + ",  0.00000,  0.00000>");
         EXPECT_EQ(FixedValueAsRead(c.value, 5), std::isnan(c.value) ? 0.0 : std::stod(c.text));
     }
@@ -177,7 +184,7 @@ TEST(CoordinateWriters, MatchPrintfOnTheValuesOfModels)
         const double z = values[(k * 13 + 2) % values.size()];
         char text[512];
         std::string ours;
-        AppendVector8_5(ours, x, y, z);
+        AppendVector(ours, x, y, z);
         std::snprintf(text, sizeof text, "<%8.5f, %8.5f, %8.5f>", x, y, z);
         ASSERT_EQ(ours, text) << x << " " << y << " " << z;
         char line[ColumnsBufferSize];
@@ -187,14 +194,14 @@ TEST(CoordinateWriters, MatchPrintfOnTheValuesOfModels)
     }
 }
 
-TEST(AppendVector8_5, MatchesPrintf)
+TEST(FormatVector8_5, MatchesPrintf)
 {
     const double values[] = {0.0,  -0.0,  1.5,  -123.456785, 99999.999995,
                              1e12, -3e13, 1e20, 0.000005,    -0.000004};
     for (const double x : values) {
         for (const double y : {0.25, -7.0}) {
             std::string ours;
-            AppendVector8_5(ours, x, y, -x);
+            AppendVector(ours, x, y, -x);
             char text[512];
             std::snprintf(text, sizeof text, "<%8.5f, %8.5f, %8.5f>", x, y, -x);
             EXPECT_EQ(ours, text);
