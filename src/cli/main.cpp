@@ -156,8 +156,10 @@ int main(int argc, char** argv)
 {
     OpenClosedStandardStreams();
     FitThreadsToAddressLimit();
-    // a reader of our console lines that goes away must not cost the files still to be written
+    // a reader of our console lines that goes away must not cost the files still to be written,
+    // nor a limit of the file size (ulimit -f): the write that passes it fails, and that file alone
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     const CommandLine line = ScanCommandLine(argc, argv);
     if (line.help) {
         PrintUsage(stdout);

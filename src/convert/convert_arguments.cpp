@@ -25,8 +25,10 @@ std::string SourceOf(const std::string& argument)
 
 bool NamesObjFile(const std::string& argument)
 {
+    // a folder named WORD.obj is no file to convert: -WORD is then a mistyped option
     std::error_code error;
-    return std::filesystem::exists(ObjPathOf(argument, SourceOf(argument)), error);
+    const std::filesystem::path path = ObjPathOf(argument, SourceOf(argument));
+    return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
 }
 
 std::string ShownOnTerminal(const std::string& text)

@@ -88,10 +88,13 @@ constexpr std::size_t CopiedMaterials = 4096;
 std::shared_ptr<const MaterialTable> TableCopy(ConversionState& state)
 {
     std::shared_ptr<const MaterialTable>& kept = state.threads->wholeObjectTable;
-    if (kept && kept->entries.size() == state.table.entries.size()) return kept;
+    if (kept && kept->entries.size() == state.table.entries.size() &&
+        kept->paintedFallback == state.table.paintedFallback)
+        return kept;
     if (state.table.entries.size() > CopiedMaterials) return nullptr;
     auto copy = std::make_shared<MaterialTable>();
-    copy->entries = state.table.entries; // the writers read the entries and the options alone
+    copy->entries = state.table.entries; // the writers read the entries and the fallback alone
+    copy->paintedFallback = state.table.paintedFallback;
     kept = std::move(copy);
     return kept;
 }

@@ -8,10 +8,10 @@
 #include "convert/object_jobs.h"
 #include "geometry/polygons.h"
 #include "geometry/vertex_colours.h"
+#include "naming/identifiers.h"
 #include "obj/faces.h"
 #include "output/mesh_faces.h"
 #include "output/mesh_include.h"
-#include "naming/identifiers.h"
 #include "text/words.h"
 
 namespace {
@@ -90,8 +90,11 @@ void FinishObject(ConversionState& state)
 // Faces before any usemtl still need a texture that the texture include declares.
 void SettleFaceMaterial(ConversionState& state)
 {
-    if (state.reading.currentMaterial < 0)
-        state.reading.currentMaterial = FindOrAddMaterial("default", state.table, state.options.quiet);
+    if (state.reading.currentMaterial >= 0) return;
+    state.reading.currentMaterial = FindOrAddMaterial("default", state.table, state.options.quiet);
+    // a library's "default" gives them its look, but they keep the colours of their vertices
+    if (!state.table.entries[static_cast<std::size_t>(state.reading.currentMaterial)].placeholder)
+        state.table.paintedFallback = state.reading.currentMaterial;
 }
 
 // Where the next records of each list lie among the block's.
@@ -218,7 +221,8 @@ void HandleStatement(ConversionState& state, const ScannedBlock& block, const Sc
         SetObjectStatementName(state.groups, StatementText(block, line));
         break;
     case StatementKind::Usemtl:
-        state.scratch.materialName.assign(CutComment(StatementText(block, line)));
+        // "\ " is a blank in material names as in library names
+        state.scratch.materialName = UnescapeBlanks(CutComment(StatementText(block, line)));
         MakeMaterialName(state.scratch.materialName);
         state.reading.currentMaterial =
             FindOrAddMaterial(state.scratch.materialName, state.table, state.options.quiet);

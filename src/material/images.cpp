@@ -85,10 +85,20 @@ std::string PovPath(const std::string& fileName)
 }
 
 namespace {
+// An image POV-Ray can read: a regular file that opens for reading and holds what its size
+// says (a file of the kernel's such as /proc/self/pagemap states 0 bytes and gives many).
 bool IsRegularFile(const std::filesystem::path& path)
 {
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return false;
+    std::FILE* const file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char byte = 0;
+    const bool statedSize = size > 0 || std::fread(&byte, 1, 1, file) == 0;
+    std::fclose(file);
+    return statedSize;
 }
 } // namespace
 

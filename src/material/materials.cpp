@@ -114,7 +114,7 @@ void HandleLibraryLine(std::string_view line, std::string& name, MaterialTable& 
     SplitStatement(TrimLeadingSpace(line), keyword, rest);
     if (keyword == "newmtl") {
         if (!table.entries.empty()) SettleTransparency(table.entries.back());
-        name.assign(TrimTrailingSpace(rest));
+        name = UnescapeBlanks(TrimTrailingSpace(rest));
         MakeMaterialName(name);
         AppendMaterial(table, name);
     } else if (!table.entries.empty()) {
@@ -292,5 +292,6 @@ std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table, bo
                      static_cast<int>(table.entries.size()));
     const std::int32_t index = AppendMaterial(table, name);
     table.entries.back().placeholder = true;
+    table.entries.back().wasPlaceholder = true;
     return index;
 }

@@ -34,6 +34,9 @@ struct Material {
     // made for a usemtl name that no library defines, or for the faces before any usemtl: the
     // faces of such a material take the colours of their vertices, when the file gives them
     bool placeholder = false;
+    // it was a placeholder once: objects written while it was one may name the textures of
+    // vertex colours, which must then be declared even after a library gave it properties
+    bool wasPlaceholder = false;
 };
 
 // The table's entries: those before the last MaterialChunkSize or fewer in shared chunks that never
@@ -100,6 +103,9 @@ struct MaterialTable {
     MaterialList entries;                                      // only grows; an index handed out stays valid
     std::unordered_map<std::string, std::int32_t> firstByName; // lowest index of each name
     std::set<std::pair<std::uint64_t, std::uint64_t>> librariesRead; // device and inode of each
+    // the material of a library ("default") that the faces before any usemtl took, or -1: those
+    // faces take the colours of their vertices as the faces of a placeholder do
+    std::int32_t paintedFallback = -1;
 };
 // Reads the MTL library fileName (a regular file, opened as named) into table; property lines
 // apply to the last entry. A library read before, under any name, is not read again. False, with

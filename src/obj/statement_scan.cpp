@@ -172,6 +172,11 @@ void ScanBlock(ScannedBlock& block)
             std::memmove(base + stop, base + from, following - from);
             stop += following - from;
         }
+        // a block ends in a continued line only where the file does: it goes on in no line
+        if (backslashes && next >= size && ContinuesOnNextLine(base + start, base + stop)) {
+            while (base[stop - 1] != '\\') --stop;
+            base[stop - 1] = ' ';
+        }
         ScanLine(block, std::string_view(base + start, stop - start), next);
         start = next;
     }

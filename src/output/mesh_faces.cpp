@@ -127,8 +127,10 @@ std::vector<char> PaintedMaterials(const ObjectBuffers& buffers, const MaterialT
     bool any = false;
     painted.reserve(table.entries.size());
     for (const Material& m : table.entries) {
-        painted.push_back(m.placeholder ? 1 : 0);
-        any = any || m.placeholder;
+        const bool takesColours =
+            m.placeholder || static_cast<std::int32_t>(painted.size()) == table.paintedFallback;
+        painted.push_back(takesColours ? 1 : 0);
+        any = any || takesColours;
     }
     if (!any) painted.clear();
     return painted;

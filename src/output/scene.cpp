@@ -43,6 +43,23 @@ void AppendLight(std::string& out, const Bounds& bounds, const Point3& centre, d
 // The floor a little under the model's lowest point, so that it neither cuts the model nor meets
 // a flat base in the same plane (which speckles): a thousandth of the box's diagonal lower (at
 // least 0.001), rounded down to the thousandths it is written with.
+// Where the camera stands on the z axis through the centre: twice the box's half diagonal in
+// front of it. POV-Ray refuses a camera that stands where it looks, as the numbers are written:
+// for a flat or a tiny model, or far from the origin where such a step vanishes in the written
+// digits, the step grows until it shows (behind the model when in front it would pass the largest
+// double).
+double CameraZ(double cz, double halfDiagonal)
+{
+    const double look = FixedValueAsRead(cz, 3);
+    if (FixedValueAsRead(cz + 2.0 * halfDiagonal, 3) != look) return cz + 2.0 * halfDiagonal;
+    for (double step = 2.0; step < 1e308; step *= 2.0) {
+        if (FixedValueAsRead(cz + step, 3) != look && std::isfinite(cz + step)) return cz + step;
+        if (FixedValueAsRead(cz - step, 3) != look && std::isfinite(cz - step) && cz + step > 1e300)
+            return cz - step;
+    }
+    return cz - 1e308;
+}
+
 double FloorHeight(double lowest, double halfDiagonal)
 {
     const double lowered = lowest - std::max(0.001, halfDiagonal / 500.0);
@@ -74,12 +91,9 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     const double dx = bounds.max.x / 2.0 - bounds.min.x / 2.0, dy = bounds.max.y / 2.0 - bounds.min.y / 2.0,
                  dz = bounds.max.z / 2.0 - bounds.min.z / 2.0;
     const double halfDiagonal = std::hypot(dx, dy, dz);
-    double radius = halfDiagonal;
     // OBJ is right-handed, POV-Ray left-handed: the scene mirrors the model in x (the mesh include
     // keeps the coordinates as read), and the camera looks at the mirrored centre
     const double mx = 0.0 - cx; // 0.0 - keeps a centre of zero from being written "-0.000"
-    // POV-Ray refuses a camera that stands where it looks, as the numbers are written
-    if (FixedValueAsRead(cz + 2.0 * radius, 3) == FixedValueAsRead(cz, 3)) radius = 1.0;
     std::string& out = scene.pending;
     out += "// Persistence of Vision Ray Tracer Scene Description File\n// File: ";
     out += base;
@@ -96,7 +110,7 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     AppendPovFileName(out, base + ".inc");
     out += gammaFirst ? "\"\n\n" : "\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n";
     out += "// ----------------------------------------\ncamera {\n    location ";
-    AppendCameraVector(out, mx, cy, cz + 2.0 * radius);
+    AppendCameraVector(out, mx, cy, CameraZ(cz, halfDiagonal));
     out += "    look_at  ";
     AppendCameraVector(out, mx, cy, cz);
     out += "}\n\nsky_sphere { pigment { color SkyBlue } }\n\n";

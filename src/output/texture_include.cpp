@@ -158,6 +158,7 @@ void WriteColourTextures(OutputFile& out, const VertexColours& colours, const Ma
 bool DeclaresColourTextures(const VertexColours& colours, const MaterialTable& table)
 {
     // without a placeholder, every face keeps its material
-    return !colours.distinct.empty() && std::any_of(table.entries.begin(), table.entries.end(),
-                                                    [](const Material& m) { return m.placeholder; });
+    return !colours.distinct.empty() &&
+           (table.paintedFallback >= 0 || std::any_of(table.entries.begin(), table.entries.end(),
+                                                      [](const Material& m) { return m.wasPlaceholder; }));
 }

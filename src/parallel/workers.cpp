@@ -1,5 +1,8 @@
 #include "parallel/workers.h"
 
+#include <csignal>
+#include <pthread.h>
+
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -142,6 +145,14 @@ void Queue(Workers& workers, std::function<void()> task, std::atomic<bool>* done
 void StartWorkers(Workers& workers, int threads)
 {
     const auto count = static_cast<std::size_t>(threads > 1 ? threads - 1 : 0);
+    // the workers start with SIGINT, SIGTERM and SIGHUP blocked, and keep them so: those signals
+    // then reach the converting thread, which blocks them while it creates or renames an output,
+    // so that their handler never runs between a temporary file's creation and its record
+    sigset_t blocked;
+    sigset_t before;
+    sigemptyset(&blocked);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, signal);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
     workers.threads.reserve(count);
     workers.slots.reserve(count);
     workers.sleeping.reserve(count);
@@ -156,6 +167,7 @@ void StartWorkers(Workers& workers, int threads)
             break;
         }
     }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void StopWorkers(Workers& workers)

@@ -105,6 +105,11 @@ bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnl
                              ? std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 4096)
                              : FirstBufferSize);
     Refill(reader);
+    // a file that states no size yet gives text (/proc/self/pagemap) may give it without end
+    if (regularOnly && info.st_size == 0 && reader.end > 0) {
+        CloseLineReader(reader);
+        return false;
+    }
     if (reader.end >= 3 && std::memcmp(reader.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
         reader.start = 3;
         reader.offset = 3;

@@ -49,7 +49,7 @@ inline bool ContinuesOnNextLine(const char* begin, const char* end)
 }
 
 // Opens path for reading; false when it cannot be opened or is a directory or a device. With
-// regularOnly, FIFOs are refused too.
+// regularOnly, FIFOs are refused too, and so is a file that states 0 bytes yet gives some.
 bool OpenLineReader(LineReader& reader, const std::string& path, bool regularOnly);
 // The next line without its line end (a line feed, a carriage return and line feed, or a lone
 // carriage return; the last line may have none). Lines have no length limit. A UTF-8 byte order

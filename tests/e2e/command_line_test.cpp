@@ -82,6 +82,7 @@ TEST_F(EndToEnd, MistypedOptionsAreRefusedBeforeAnyConversion)
         {{"-sm=-5", "x.obj"}, "Sorry... '-sm=-5" + angle},
         {{"-zz", "-sm=0", "x.obj"}, "Sorry... '-zz' is neither an option nor a file (see --help)\n"}};
     Write("x.obj", Triangle + "f 1 2 3\n");
+    std::filesystem::create_directory(dir / "-zz.obj"); // a folder of that name is no file argument
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         const RunResult run = Run(c.arguments);

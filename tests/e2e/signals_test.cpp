@@ -3,6 +3,7 @@
 // ends it.
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <sys/wait.h>
 #include <thread>
@@ -72,5 +73,44 @@ TEST_F(EndToEnd, AnInterruptedConversionLeavesNoTemporaryFile)
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
         for (const auto& [name, text] : before) EXPECT_TRUE(Read(name) == text) << name;
+    }
+}
+
+// A signal at any moment of a run over many small files with workers: whichever thread it comes
+// to, every temporary file goes with the process.
+TEST_F(EndToEnd, SignalsAtAnyMomentWithWorkersLeaveNoTemporaryFile)
+{
+    std::vector<std::string> arguments = {"-q", "-j", "4", "-o", "o"};
+    for (int k = 0; k < 300; ++k) {
+        Write("m" + std::to_string(k) + ".obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        arguments.push_back("m" + std::to_string(k) + ".obj");
+    }
+    std::vector<char*> argv = {const_cast<char*>(BinaryPath.c_str())};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int run = 0; run < 90; ++run) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::chdir(dir.c_str()) != 0) ::_exit(127);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::execv(BinaryPath.c_str(), argv.data());
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + run * 1100 % 60000));
+        ::kill(child, signals[run % 3]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        std::vector<std::string> left;
+        if (std::filesystem::exists(dir / "o"))
+            for (const std::string& name : FilesIn(dir / "o")) {
+                const std::string stem = name.substr(0, name.find_first_of(".tu"));
+                const std::string kind = name.substr(stem.size());
+                if (kind != ".inc" && kind != "t.inc" && kind != "u.udo" && kind != ".pov")
+                    left.push_back(name);
+            }
+        EXPECT_EQ(left, std::vector<std::string>{}) << "run " << run;
     }
 }
