@@ -9,6 +9,25 @@ double Cross(const EarClipping& w, std::uint32_t a, std::uint32_t b, std::uint32
     return (w.x[b] - w.x[a]) * (w.y[c] - w.y[b]) - (w.y[b] - w.y[a]) * (w.x[c] - w.x[b]);
 }
 
+// Whether the corners lie in one plane, along the unit normal n, to the precision of their
+// coordinates: a flat polygon turns the same ways in the axis plane nearest to its own, whose
+// coordinates are the corners' own (exact, where a turned plane would round collinear corners to
+// either side).
+bool IsFlat(const Corner* corners, std::size_t count, const RecordArray<Point3>& vertices, const double (&n)[3])
+{
+    const Point3& o = RecordAt(vertices, corners[0].vertex - 1);
+    double largest = 0.0;
+    double furthest = 0.0;
+    for (std::size_t k = 1; k < count; ++k) {
+        const Point3& p = RecordAt(vertices, corners[k].vertex - 1);
+        const double dx = p.x - o.x, dy = p.y - o.y, dz = p.z - o.z;
+        largest = std::max({largest, std::fabs(dx), std::fabs(dy), std::fabs(dz), std::fabs(p.x), std::fabs(p.y),
+                            std::fabs(p.z)});
+        furthest = std::max(furthest, std::fabs(dx * n[0] + dy * n[1] + dz * n[2]));
+    }
+    return furthest <= largest * 1e-9;
+}
+
 // Projects the corners into the plane of the polygon's Newell normal, turned so that the polygon
 // winds counter-clockwise there; false when a corner names no vertex read so far.
 bool Project(const Corner* corners, std::size_t count, const RecordArray<Point3>& vertices, EarClipping& w)
@@ -28,6 +47,26 @@ bool Project(const Corner* corners, std::size_t count, const RecordArray<Point3>
     if (!(ax + ay + az > 0.0) || !std::isfinite(ax + ay + az)) return false; // no plane: keep the fan
     w.x.resize(count);
     w.y.resize(count);
+    const double length = std::hypot(nx, ny, nz);
+    const double n[3] = {nx / length, ny / length, nz / length};
+    if (!IsFlat(corners, count, vertices, n)) {
+        // a corner that turns one way in the polygon's own plane may turn the other way in an
+        // axis plane when the polygon is not flat, so the corners go into the plane of the Newell
+        // normal n, in axes u and v = n x u, which keep the winding
+        // u: n x e, for the axis e that n is furthest from
+        const int e = ax <= ay && ax <= az ? 0 : (ay <= az ? 1 : 2);
+        double u[3] = {e == 0 ? 0.0 : (e == 1 ? -n[2] : n[1]), e == 0 ? n[2] : (e == 1 ? 0.0 : -n[0]),
+                       e == 0 ? -n[1] : (e == 1 ? n[0] : 0.0)};
+        const double ul = std::hypot(u[0], u[1], u[2]);
+        for (double& c : u) c /= ul;
+        const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+        for (std::size_t k = 0; k < count; ++k) {
+            const Point3& p = RecordAt(vertices, corners[k].vertex - 1);
+            w.x[k] = p.x * u[0] + p.y * u[1] + p.z * u[2];
+            w.y[k] = p.x * v[0] + p.y * v[1] + p.z * v[2];
+        }
+        return true;
+    }
     for (std::size_t k = 0; k < count; ++k) {
         const Point3& p = RecordAt(vertices, corners[k].vertex - 1);
         // drop the axis the normal is nearest to; the sign of that component keeps the winding

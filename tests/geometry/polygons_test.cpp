@@ -101,3 +101,30 @@ TEST(CutPolygon, RandomSimplePolygonsOnAGridGetTrianglesInsideThem)
     }
     EXPECT_GT(cut, 2000); // most are concave
 }
+
+// Convexity is judged in the plane of the Newell normal: a quadrilateral that is not flat may
+// turn one way there and the other in the axis plane nearest to it.
+TEST(CutPolygon, NonFlatPolygonsAreJudgedInTheirNewellPlane)
+{
+    struct Case {
+        std::vector<Point3> points;
+        bool cut; // false: convex there, the fan stays
+    };
+    const Case cases[] = {
+        {{{1, 0, 0}, {0, 1, 0}, {-2, 0, -1}, {0, 0, 2}}, false},
+        {{{1, -1, 0}, {1, 0, 0}, {0, 0, 2}, {0, 0, -1}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        RecordArray<Point3> vertices;
+        std::vector<Corner> corners;
+        for (const Point3& p : c.points) {
+            AppendRecord(vertices) = p;
+            corners.push_back(Corner{static_cast<std::int32_t>(corners.size() + 1), -1, -1});
+        }
+        EarClipping work;
+        bool fannedRest = false;
+        EXPECT_EQ(CutPolygon(corners.data(), corners.size(), vertices, work, fannedRest), c.cut);
+        EXPECT_FALSE(fannedRest);
+    }
+}
