@@ -132,7 +132,7 @@ void TakeFaceRun(ConversionState& state, const ScannedBlock& block, const Scanne
         // are known
         state.scratch.runFaces.assign(faces, faces + run.count);
         CutConcaveFans(state.scratch.runFaces.data(), block.startsPolygon.data() + run.first, run.count,
-                       buffers.vertices, normalFaces, texFaces, buffers.fannedPolygons);
+                       buffers.vertices, normalFaces, texFaces, buffers);
         faces = state.scratch.runFaces.data();
     }
     AppendFaces(buffers.faces, faces, run.count, state.reading.currentMaterial);

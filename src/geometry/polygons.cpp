@@ -266,8 +266,9 @@ EarClipping& ThreadEarClipping()
 
 void CutConcaveFans(Face* faces, const std::uint8_t* startsPolygon, std::size_t count,
                     const RecordArray<Point3>& vertices, std::int64_t& normalFaces, std::int64_t& texFaces,
-                    std::int64_t& fanned)
+                    ObjectParts& parts)
 {
+    const std::size_t firstFace = FaceCount(parts.faces);
     EarClipping& work = ThreadEarClipping();
     std::vector<Corner>& corners = work.corners;
     for (std::size_t f = 0; f < count;) {
@@ -280,7 +281,8 @@ void CutConcaveFans(Face* faces, const std::uint8_t* startsPolygon, std::size_t 
             for (std::size_t t = f; t < end; ++t) corners.push_back(faces[t].corners[2]);
             bool fannedRest = false;
             if (CutPolygon(corners.data(), corners.size(), vertices, work, fannedRest)) {
-                fanned += fannedRest;
+                parts.fannedPolygons += fannedRest;
+                NoteCutOutline(parts, firstFace + f, corners.data(), corners.size());
                 for (std::size_t t = f; t < end; ++t) {
                     normalFaces -= HasAllNormals(faces[t]);
                     texFaces -= HasAllTexCoords(faces[t]);

@@ -42,9 +42,10 @@ EarClipping& ThreadEarClipping();
 bool CutPolygon(const Corner* corners, std::size_t count, const RecordArray<Point3>& vertices,
                 EarClipping& work, bool& fannedRest);
 // Cuts the concave polygons among count faces (fans of triangles as written, startsPolygon
-// marking each polygon's first) in place; the change in faces with normals (texture coordinates)
-// at all three corners is added to normalFaces (texFaces), and polygons kept as fans for want of
-// an ear to fanned.
+// marking each polygon's first), which are to follow the faces of parts, in place; the change in
+// faces with normals (texture coordinates) at all three corners is added to normalFaces
+// (texFaces). The outline of each polygon cut goes to parts, and polygons kept as fans for want
+// of an ear to its fannedPolygons.
 void CutConcaveFans(Face* faces, const std::uint8_t* startsPolygon, std::size_t count,
                     const RecordArray<Point3>& vertices, std::int64_t& normalFaces, std::int64_t& texFaces,
-                    std::int64_t& fanned);
+                    ObjectParts& parts);

@@ -25,6 +25,10 @@ void ClearObjectParts(ObjectParts& parts, std::size_t usedVertices)
     parts.flatFaces = std::move(old.flatFaces);
     parts.startsPolygon = std::move(old.startsPolygon);
     old.runs.materials.clear();
+    parts.cutOutlines = std::move(old.cutOutlines);
+    parts.cutOutlines.clear();
+    parts.outlineVertices = std::move(old.outlineVertices);
+    parts.outlineVertices.clear();
     parts.runs.materials = std::move(old.runs.materials);
     BorrowedRecords* const kept[] = {&old.borrowedVertices, &old.borrowedNormals, &old.borrowedTexCoords};
     BorrowedRecords* const into[] = {&parts.borrowedVertices, &parts.borrowedNormals,
@@ -41,4 +45,10 @@ void ResetForNextObject(ObjectBuffers& buffers)
     buffers.vertexBase = RecordCount(buffers.vertices);
     buffers.normalBase = RecordCount(buffers.normals);
     buffers.texBase = RecordCount(buffers.texCoords);
+}
+
+void NoteCutOutline(ObjectParts& parts, std::size_t firstFace, const Corner* corners, std::size_t count)
+{
+    parts.cutOutlines.push_back(CutOutline{firstFace, parts.outlineVertices.size(), count});
+    for (std::size_t k = 0; k < count; ++k) parts.outlineVertices.push_back(corners[k].vertex);
 }

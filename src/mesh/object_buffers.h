@@ -23,6 +23,14 @@ struct FaceRunsSummary {
     std::vector<std::int32_t> materials;
 };
 
+// A polygon cut by ears: its triangles do not follow its corners, so the outline that the UDO
+// file lists is kept apart, as the vertices of its corners in the order written.
+struct CutOutline {
+    std::size_t firstFace = 0;   // of its triangles, which follow one another
+    std::size_t firstCorner = 0; // in ObjectParts::outlineVertices
+    std::size_t corners = 0;
+};
+
 // What belongs to the object being read alone. Handing an object over, clearing it for the next
 // one and freeing it each take the whole struct, so a field added here is never left behind.
 struct ObjectParts {
@@ -47,7 +55,11 @@ struct ObjectParts {
     EdgeKeySet edgeKeys;
     FaceRunsSummary runs;
     std::int64_t fannedPolygons = 0; // polygons in which no ear was found: kept as fans
+    std::vector<CutOutline> cutOutlines;      // in face order
+    std::vector<std::int32_t> outlineVertices; // global vertex indices of their corners
 };
+// Notes the outline of a polygon of count corners whose triangles start at face firstFace.
+void NoteCutOutline(ObjectParts& parts, std::size_t firstFace, const Corner* corners, std::size_t count);
 
 // The file's records read so far, and the parts of the object being read.
 struct ObjectBuffers : ObjectParts {

@@ -14,7 +14,8 @@ bool RecordEdge(ObjectBuffers& buffers, std::int32_t a, std::int32_t b);
 // The edges recorded by RecordFaceEdges listed in the order the faces first met them, each as that
 // face named it: the faces are passed again, and the edges that were new at them are listed.
 struct EdgeWalk {
-    std::size_t next = 0; // the bit of newEdgeBits to look at next
+    std::size_t next = 0;    // the bit of newEdgeBits to look at next
+    std::size_t outline = 0; // the first cut polygon's outline that may hold it
 };
 // Puts the next edges (up to room of them) at out and returns how many; 0 once all are listed.
 // The buffers may not change while a walk goes on.

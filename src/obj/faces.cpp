@@ -198,6 +198,7 @@ void AddCorners(ObjectBuffers& buffers, const Corner* corners, std::size_t count
         bool fanned = false;
         if (CutPolygon(corners, count, buffers.vertices, work, fanned)) {
             buffers.fannedPolygons += fanned;
+            NoteCutOutline(buffers, FaceCount(buffers.faces), corners, count);
             AddTriangles(corners, work.triangles, currentMaterial, buffers.startsPolygon,
                          buffers.normalFaceCount, buffers.texFaceCount, add);
             return;

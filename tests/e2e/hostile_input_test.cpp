@@ -129,3 +129,20 @@ TEST_F(EndToEnd, AFileSizeLimitFailsOneFileAndTheNextGoesOn)
                 << name;
     }
 }
+
+// The UDO file lists a face's outline whatever its triangles: for an L cut by ears, the edges
+// between its consecutive corners, as for a fan, and never a diagonal.
+TEST_F(EndToEnd, TheOutlineOfAPolygonCutByEarsIsItsUdoEdges)
+{
+    const std::string l = "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\n";
+    for (const std::string face : {"f 1 2 3 4 5 6\n", "f -6 -5 -4 -3 -2 -1\n", "f 3 4 5 6 1 2\nf 1 2 3\n"}) {
+        for (const char* threads : {"1", "8"}) {
+            SCOPED_TRACE(testing::Message() << face << " -j " << threads);
+            Write("m.obj", l + face);
+            ASSERT_EQ(Run({"-q", "-j", threads, "m.obj"}).exitStatus, 0);
+            const std::string udo = Read("mu.udo");
+            const std::string edges = udo.substr(udo.find(":Edges]\n") + 8);
+            EXPECT_EQ(edges, face[2] == '3' ? "6\n2 3\n3 4\n4 5\n5 0\n0 1\n1 2\n" : "5\n0 1\n1 2\n2 3\n3 4\n4 5\n");
+        }
+    }
+}
