@@ -13,7 +13,8 @@ double Cross(const EarClipping& w, std::uint32_t a, std::uint32_t b, std::uint32
 // coordinates: a flat polygon turns the same ways in the axis plane nearest to its own, whose
 // coordinates are the corners' own (exact, where a turned plane would round collinear corners to
 // either side).
-bool IsFlat(const Corner* corners, std::size_t count, const RecordArray<Point3>& vertices, const double (&n)[3])
+bool IsFlat(const Corner* corners, std::size_t count, const RecordArray<Point3>& vertices,
+            const double (&n)[3])
 {
     const Point3& o = RecordAt(vertices, corners[0].vertex - 1);
     double largest = 0.0;
@@ -21,8 +22,8 @@ bool IsFlat(const Corner* corners, std::size_t count, const RecordArray<Point3>&
     for (std::size_t k = 1; k < count; ++k) {
         const Point3& p = RecordAt(vertices, corners[k].vertex - 1);
         const double dx = p.x - o.x, dy = p.y - o.y, dz = p.z - o.z;
-        largest = std::max({largest, std::fabs(dx), std::fabs(dy), std::fabs(dz), std::fabs(p.x), std::fabs(p.y),
-                            std::fabs(p.z)});
+        largest = std::max({largest, std::fabs(dx), std::fabs(dy), std::fabs(dz), std::fabs(p.x),
+                            std::fabs(p.y), std::fabs(p.z)});
         furthest = std::max(furthest, std::fabs(dx * n[0] + dy * n[1] + dz * n[2]));
     }
     return furthest <= largest * 1e-9;
@@ -84,13 +85,51 @@ bool Project(const Corner* corners, std::size_t count, const RecordArray<Point3>
     return true;
 }
 
-bool IsConvex(const EarClipping& w, std::size_t count)
+bool SamePlace(const EarClipping& w, std::uint32_t a, std::uint32_t b)
 {
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto a = static_cast<std::uint32_t>((k + count - 1) % count);
-        const auto c = static_cast<std::uint32_t>((k + 1) % count);
-        if (Cross(w, a, static_cast<std::uint32_t>(k), c) < 0.0) return false;
+    return w.x[a] == w.x[b] && w.y[a] == w.y[b];
+}
+
+// Links the ring of corners, a corner written again at once (f 1 2 2 3, or a closing corner
+// that repeats the first) left out: its turn would tell nothing, so that a concave polygon could
+// pass for convex. Each one left out is clipped at once, as a triangle of no area with the corner
+// it repeats. Returns the corners in the ring (corner 0 always is).
+std::size_t LinkRing(EarClipping& w, std::size_t count)
+{
+    w.prev.resize(count);
+    w.next.resize(count);
+    w.reflex.assign(count, 0);
+    w.clipped.assign(count, 0);
+    w.triangles.clear();
+    std::size_t end = count; // corners from end on repeat corner 0
+    while (end > 1 && SamePlace(w, static_cast<std::uint32_t>(end - 1), 0)) --end;
+    std::uint32_t last = 0;
+    std::size_t kept = 1;
+    for (std::size_t k = 1; k < count; ++k) {
+        const auto corner = static_cast<std::uint32_t>(k);
+        const std::uint32_t same = k >= end ? 0 : last;
+        if (k >= end || SamePlace(w, corner, last)) {
+            w.clipped[k] = 1;
+            w.triangles.push_back({same, corner, static_cast<std::uint32_t>((k + 1) % count)});
+            continue;
+        }
+        w.next[last] = corner;
+        w.prev[corner] = last;
+        last = corner;
+        ++kept;
     }
+    w.next[last] = 0;
+    w.prev[0] = last;
+    return kept;
+}
+
+bool IsConvex(const EarClipping& w)
+{
+    std::uint32_t k = 0;
+    do {
+        if (Cross(w, w.prev[k], k, w.next[k]) < 0.0) return false;
+        k = w.next[k];
+    } while (k != 0);
     return true;
 }
 
@@ -198,21 +237,14 @@ bool CutPolygon(const Corner* corners, std::size_t count, const RecordArray<Poin
                 bool& fannedRest)
 {
     fannedRest = false;
-    if (count < 4 || !Project(corners, count, vertices, w) || IsConvex(w, count)) return false;
-    w.prev.resize(count);
-    w.next.resize(count);
-    w.reflex.assign(count, 0);
-    w.clipped.assign(count, 0);
-    for (std::size_t k = 0; k < count; ++k) {
-        w.prev[k] = static_cast<std::uint32_t>((k + count - 1) % count);
-        w.next[k] = static_cast<std::uint32_t>((k + 1) % count);
-    }
+    if (count < 4 || !Project(corners, count, vertices, w)) return false;
+    std::size_t left = LinkRing(w, count);
+    // a convex ring keeps the fan of its corners as written, repeated ones included
+    if (left < 3 || IsConvex(w)) return false;
     for (std::size_t k = 0; k < count; ++k)
-        w.reflex[k] = Cross(w, w.prev[k], static_cast<std::uint32_t>(k), w.next[k]) < 0.0;
+        if (!w.clipped[k]) w.reflex[k] = Cross(w, w.prev[k], static_cast<std::uint32_t>(k), w.next[k]) < 0.0;
     KdTree& tree = w.tree;
     MakeTree(tree, w, count);
-    w.triangles.clear();
-    std::size_t left = count;
     // round the ring as earcut does: after an ear, go on two corners further, so that the
     // triangles come in strips of small ones; a whole round without an ear ends it
     std::size_t reflexLeft = 0;

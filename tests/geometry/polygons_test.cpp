@@ -54,7 +54,8 @@ double TwiceArea(const std::vector<Point3>& p, std::uint32_t a, std::uint32_t b,
 
 // Random simple polygons: each one's triangles are wound as the polygon is, and their areas add
 // up to the polygon's, so that none covers ground outside it or twice. A corner that lies on the
-// edge of a would-be ear must block it: clipping there leaves a ring that touches itself.
+// edge of a would-be ear must block it: clipping there leaves a ring that touches itself. A
+// corner written twice in a row must not make a concave polygon pass for convex.
 TEST(CutPolygon, RandomSimplePolygonsOnAGridGetTrianglesInsideThem)
 {
     std::mt19937 random(20270104);
@@ -66,6 +67,15 @@ TEST(CutPolygon, RandomSimplePolygonsOnAGridGetTrianglesInsideThem)
         if (clockwise) std::reverse(outline.begin(), outline.end());
         std::rotate(outline.begin(), outline.begin() + static_cast<std::ptrdiff_t>(polygon % outline.size()),
                     outline.end());
+        // exporters write a corner twice now and then (f 1 2 2 3), or every corner twice
+        if (polygon % 5 == 1) {
+            const std::size_t at = static_cast<std::size_t>(polygon) % outline.size();
+            outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(at), outline[at]);
+        } else if (polygon % 5 == 3) {
+            std::vector<GridPoint> twice;
+            for (const GridPoint& p : outline) twice.insert(twice.end(), {p, p});
+            outline = twice;
+        }
         RecordArray<Point3> vertices;
         std::vector<Point3> points;
         std::vector<Corner> corners;
