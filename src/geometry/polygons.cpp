@@ -245,35 +245,50 @@ bool CutPolygon(const Corner* corners, std::size_t count, const RecordArray<Poin
         if (!w.clipped[k]) w.reflex[k] = Cross(w, w.prev[k], static_cast<std::uint32_t>(k), w.next[k]) < 0.0;
     KdTree& tree = w.tree;
     MakeTree(tree, w, count);
-    // round the ring as earcut does: after an ear, go on two corners further, so that the
-    // triangles come in strips of small ones; a whole round without an ear ends it
+    // The corners whose triangle an ear just changed (its two neighbours) are looked at first,
+    // the latest first, so that ears come in strips of small triangles and a corner is looked at
+    // again only when something near it changed. Only when none waits does the walk round the
+    // ring go on, from where it stopped: a whole round of it without an ear ends the cutting.
+    // (Going round the ring after every ear costs the square of the corners where ears are few,
+    // as along the collinear runs of a long side or down a spiral strip.)
     std::size_t reflexLeft = 0;
     for (std::size_t k = 0; k < count; ++k) reflexLeft += w.reflex[k];
-    std::uint32_t ear = 0;
-    std::uint32_t stop = ear;
+    std::vector<std::uint32_t>& waiting = w.waiting;
+    waiting.clear();
+    std::uint32_t walk = 0;
+    std::size_t walkedWithoutEar = 0;
     std::uint32_t any = 0;
     while (left > 3) {
+        std::uint32_t ear = 0;
+        if (!waiting.empty()) {
+            ear = waiting.back();
+            waiting.pop_back();
+            if (w.clipped[ear]) continue;
+        } else {
+            if (walkedWithoutEar >= left) break;
+            while (w.clipped[walk]) walk = w.next[walk];
+            ear = walk;
+            walk = w.next[walk];
+            ++walkedWithoutEar;
+        }
         const std::uint32_t a = w.prev[ear], c = w.next[ear];
         // with no reflex corner left, every corner that turns left is an ear
-        if (reflexLeft == 0 ? Cross(w, a, ear, c) > 0.0 : IsEar(w, tree, w.stack, a, ear, c)) {
-            w.triangles.push_back({a, ear, c});
-            w.clipped[ear] = 1;
-            w.next[a] = c;
-            w.prev[c] = a;
-            --left;
-            for (const std::uint32_t n : {a, c}) {
-                if (!w.reflex[n] || Cross(w, w.prev[n], n, w.next[n]) < 0.0) continue;
-                w.reflex[n] = 0; // it turned convex
-                --reflexLeft;
-                Retire(tree, n);
-            }
-            any = a;
-            ear = w.next[c];
-            stop = ear;
-            continue;
+        if (!(reflexLeft == 0 ? Cross(w, a, ear, c) > 0.0 : IsEar(w, tree, w.stack, a, ear, c))) continue;
+        w.triangles.push_back({a, ear, c});
+        w.clipped[ear] = 1;
+        w.next[a] = c;
+        w.prev[c] = a;
+        --left;
+        for (const std::uint32_t n : {a, c}) {
+            if (!w.reflex[n] || Cross(w, w.prev[n], n, w.next[n]) < 0.0) continue;
+            w.reflex[n] = 0; // it turned convex
+            --reflexLeft;
+            Retire(tree, n);
         }
-        ear = w.next[ear];
-        if (ear == stop) break;
+        waiting.push_back(c);
+        waiting.push_back(a);
+        walkedWithoutEar = 0;
+        any = a;
     }
     std::uint32_t first = any;
     while (w.clipped[first]) first = w.next[first]; // never loops: a corner is always left

@@ -28,6 +28,7 @@ struct EarClipping {
     std::vector<std::uint8_t> reflex, clipped;
     KdTree tree;                                         // the reflex corners
     std::vector<std::uint32_t> stack;                    // the tree nodes still to look at
+    std::vector<std::uint32_t> waiting;                  // corners to look at before the walk goes on
     std::vector<Corner> corners;                         // a polygon's corners, taken from its fan
     std::vector<std::array<std::uint32_t, 3>> triangles; // corner numbers, in the polygon's winding
 };
