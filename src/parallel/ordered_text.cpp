@@ -126,10 +126,16 @@ void MakePiece(OrderedText& text, TextPiece& piece, const std::function<void(Pie
         text.workers->outOfMemory = true; // the conversion throws it again
     }
     // once the piece is done its owner may finish the text and let it go: it waits until this
-    // thread has left the hand-over (handing), the last it touches of the text
+    // thread has left the hand-over (handing), the last it touches of the text. Writing the done
+    // pieces grows the file's text and may run out of memory too: the hand-over ends all the
+    // same, or the owner would wait for it for ever.
     text.handing.fetch_add(1);
     piece.done.store(true);
-    TryHandOver(text);
+    try {
+        TryHandOver(text);
+    } catch (const std::bad_alloc&) {
+        text.workers->outOfMemory = true;
+    }
     text.handing.fetch_sub(1);
 }
 

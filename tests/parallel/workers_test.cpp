@@ -127,6 +127,30 @@ TEST_F(OrderedTextTest, OutOfMemoryInAPieceReachesTheWriterAfterEveryPieceStoppe
     DiscardOutput(out);
 }
 
+// Memory that runs out while a worker writes the done pieces to the file (the file's text
+// grows there): the writer's thread gets std::bad_alloc, and no thread waits for ever for that
+// worker to leave the hand-over.
+TEST_F(OrderedTextTest, OutOfMemoryWhileAWorkerWritesReachesTheWriter)
+{
+    WorkerPool pool(4);
+    OutputFile out;
+    out.inMemory = true;
+    std::atomic<int> spills{0};
+    out.spill = [&spills](std::string&) {
+        if (++spills > 2) throw std::bad_alloc();
+    };
+    bool thrown = false;
+    try {
+        OrderedText text(out, pool.workers);
+        const TextGuard guard{text};
+        AppendRanges(text, 300 * ItemsPerPiece, NumberLines);
+        FinishText(text);
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+}
+
 TEST(Workers, RunAllRunsEveryTaskOnce)
 {
     for (const int threads : {1, 3, 16}) {
