@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -25,9 +26,11 @@ void OpenClosedStandardStreams()
 // Under a limit of the address space (ulimit -v), the malloc of each thread would reserve 64 MiB
 // of it ahead, and each thread's stack 8 MiB, until none is left for what the conversion itself
 // allocates: a three-vertex file then ran out of memory with every core at some limits and not
-// at others. One arena for all the threads, and worker stacks of 1 MiB (they hold a few buffers
-// of some KiB, and nothing recurses deeper than a tree's height), keep the space for the
-// conversion.
+// at others. One arena for all the threads, and worker stacks of 256 KiB (they hold a few
+// buffers of some KiB, and nothing recurses deeper than a tree's height), keep the space for the
+// conversion; and the workers' stacks take at most an eighth of the space left when the program
+// starts, so that a file that converts with one thread converts with any number (at 16 MiB, a
+// thousand threads of 1 MiB would have taken it all).
 // Without a limit, each thread's heap grows HeapGrowth at a time instead of a few pages at a time:
 // every growth changes the process's mappings, which holds up the page faults of all the other
 // threads, and at the start of a conversion on every core that kept most of them waiting. The
@@ -35,20 +38,43 @@ void OpenClosedStandardStreams()
 // its top: with 64 MiB a model of one large object peaked 13-23 MiB higher with every core, with
 // 4 MiB as before, in the same time.
 constexpr int HeapGrowth = 4 << 20;
+constexpr int MaxThreads = 1024; // of -j N
+constexpr std::size_t LimitedStackSize = std::size_t{256} << 10;
+// what a thread takes of the address space besides its stack: its guard page, thread-local
+// records, the kernel's rounding
+constexpr std::size_t ThreadOverhead = std::size_t{64} << 10;
 
-void FitThreadsToAddressLimit()
+// The address space the process takes now (/proc/self/statm), 0 when it cannot be told.
+std::size_t AddressSpaceInUse()
+{
+    std::FILE* const statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    unsigned long pages = 0;
+    const bool read = std::fscanf(statm, "%lu", &pages) == 1;
+    std::fclose(statm);
+    return read ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Sets up malloc and the threads' stacks for the address space the process may have; returns
+// the most threads a conversion may use (MaxThreads without a limit).
+int FitThreadsToAddressLimit()
 {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
         ::mallopt(M_TOP_PAD, HeapGrowth);
-        return;
+        return MaxThreads;
     }
     ::mallopt(M_ARENA_MAX, 1);
     pthread_attr_t attributes;
-    if (::pthread_attr_init(&attributes) != 0) return;
-    if (::pthread_attr_setstacksize(&attributes, std::size_t{1} << 20) == 0)
-        ::pthread_setattr_default_np(&attributes);
-    ::pthread_attr_destroy(&attributes);
+    if (::pthread_attr_init(&attributes) == 0) {
+        if (::pthread_attr_setstacksize(&attributes, LimitedStackSize) == 0)
+            ::pthread_setattr_default_np(&attributes);
+        ::pthread_attr_destroy(&attributes);
+    }
+    const std::size_t used = AddressSpaceInUse();
+    const std::size_t left = limit.rlim_cur > used ? static_cast<std::size_t>(limit.rlim_cur) - used : 0;
+    const std::size_t workers = left / 8 / (LimitedStackSize + ThreadOverhead);
+    return static_cast<int>(std::min<std::size_t>(workers + 1, MaxThreads));
 }
 
 // -sm, or -sm=DEGREES with a smoothing angle above 0 and up to 180; false for any other word.
@@ -90,7 +116,6 @@ bool ApplyFlag(const std::string& argument, ConversionOptions& options)
 }
 
 // The N of -j N: a whole number of threads from 1 to MaxThreads; false for any other word.
-constexpr int MaxThreads = 1024;
 bool ReadThreadCount(const char* text, int& threads)
 {
     const char* last = text + std::strlen(text);
@@ -155,7 +180,7 @@ CommandLine ScanCommandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     OpenClosedStandardStreams();
-    FitThreadsToAddressLimit();
+    const int mostThreads = FitThreadsToAddressLimit();
     // a reader of our console lines that goes away must not cost the files still to be written,
     // nor a limit of the file size (ulimit -f): the write that passes it fails, and that file alone
     std::signal(SIGPIPE, SIG_IGN);
@@ -187,7 +212,7 @@ int main(int argc, char** argv)
         return 2;
     }
     ConversionOptions options;
-    options.threads = OnlineCores();
+    options.threads = std::min(OnlineCores(), mostThreads);
     OutputClaims claims;
     bool anyFailed = false;
     int converted = 0;
@@ -197,6 +222,7 @@ int main(int argc, char** argv)
             options.outputFolder = argv[++i];
         } else if (argument == "-j") {
             ReadThreadCount(argv[++i], options.threads);
+            options.threads = std::min(options.threads, mostThreads);
         } else if (!ApplyFlag(argument, options)) {
             options.lastConversion = ++converted == line.files;
             if (!ConvertArgument(argument, options, claims)) anyFailed = true;

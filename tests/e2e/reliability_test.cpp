@@ -250,8 +250,10 @@ TEST_F(EndToEnd, ThreadsLeaveALimitedAddressSpaceToTheConversion)
         int kilobytes;
         bool big; // big.obj comes first, and runs out of memory
     };
-    const Case cases[] = {{"1", 150000, true},  {"8", 150000, true},  {"16", 262144, true},
-                          {"16", 400000, true}, {"16", 40000, false}, {"16", 100000, false}};
+    const Case cases[] = {{"1", 150000, true},     {"8", 150000, true},   {"16", 262144, true},
+                          {"16", 400000, true},    {"16", 40000, false},  {"16", 100000, false},
+                          {"15", 16384, false},    {"128", 65536, false}, {"1024", 262144, false},
+                          {"1024", 1048576, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("-j ") + c.threads + ", ulimit -v " + std::to_string(c.kilobytes));
         std::filesystem::remove(dir / "small.inc");
