@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -146,8 +147,21 @@ namespace {
 // system then takes each page of text without first setting room aside for it, which makes
 // writing a file of a few hundred MB about a quarter faster here. The room left past the end is
 // given back when the file is closed. A file system that refuses is left to allocate as it goes.
+// Room reserved and not yet written is room the other outputs cannot have: a step is reserved
+// only while the file system has FreeShare times as much free, and once it has not, the file
+// gives back what it holds past its end and reserves no more, so that outputs that fit the disk
+// are written whole.
 constexpr std::int64_t SmallestReservation = std::int64_t{4} << 20;
 constexpr std::int64_t LargestReservation = std::int64_t{64} << 20;
+constexpr std::int64_t FreeShare = 16;
+
+// The bytes the file system of out has free for it, or -1 when it cannot tell.
+std::int64_t FreeRoom(const OutputFile& out)
+{
+    struct statvfs info {};
+    if (::fstatvfs(fileno(out.file), &info) != 0) return -1;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
 
 void ReserveRoom(OutputFile& out, std::size_t size)
 {
@@ -157,9 +171,13 @@ void ReserveRoom(OutputFile& out, std::size_t size)
     if (!out.reserving || end <= out.reserved || end <= static_cast<std::int64_t>(FlushThreshold)) return;
     const std::int64_t step = std::clamp(out.reserved, SmallestReservation, LargestReservation);
     const std::int64_t length = std::max(step, end - out.reserved);
-    if (::fallocate(fileno(out.file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(out.reserved),
+    const std::int64_t free = FreeRoom(out);
+    if ((free >= 0 && free / FreeShare < length) ||
+        ::fallocate(fileno(out.file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(out.reserved),
                     static_cast<off_t>(length)) != 0) {
         out.reserving = false;
+        // the room held past what is written goes back (the file's size stays as written)
+        if (out.reserved > out.written) (void)::ftruncate(fileno(out.file), static_cast<off_t>(out.written));
         return;
     }
     out.reserved += length;

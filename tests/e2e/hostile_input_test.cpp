@@ -142,7 +142,65 @@ TEST_F(EndToEnd, TheOutlineOfAPolygonCutByEarsIsItsUdoEdges)
             ASSERT_EQ(Run({"-q", "-j", threads, "m.obj"}).exitStatus, 0);
             const std::string udo = Read("mu.udo");
             const std::string edges = udo.substr(udo.find(":Edges]\n") + 8);
-            EXPECT_EQ(edges, face[2] == '3' ? "6\n2 3\n3 4\n4 5\n5 0\n0 1\n1 2\n" : "5\n0 1\n1 2\n2 3\n3 4\n4 5\n");
+            EXPECT_EQ(edges,
+                      face[2] == '3' ? "6\n2 3\n3 4\n4 5\n5 0\n0 1\n1 2\n" : "5\n0 1\n1 2\n2 3\n3 4\n4 5\n");
         }
+    }
+}
+
+namespace {
+// A small ext4 file system of the test's own, mounted in folder; it is gone with the guard.
+struct MountedFileSystem {
+    std::filesystem::path folder;
+    bool mounted = false;
+    ~MountedFileSystem()
+    {
+        if (mounted) RunShell(folder.parent_path(), "umount " + ShellQuoted(folder.string()));
+    }
+};
+} // namespace
+
+// Room reserved ahead of an output's text and not yet written is room the other outputs cannot
+// have: outputs that fit the disk, with 2 MiB to spare, are written whole with any threads.
+TEST_F(EndToEnd, OutputsThatFitTheDiskAreWrittenWhole)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system of the test's own needs root";
+    std::string obj;
+    constexpr int Side = 300;
+    for (int k = 0; k < Side * Side; ++k)
+        obj += "v " + std::to_string(k % Side) + ".125 " + std::to_string(k * 7 % 13) + ".5 " +
+               std::to_string(k / Side) + ".25\nvn 0 1 0\n";
+    for (int r = 0; r + 1 < Side; ++r)
+        for (int c = 0; c + 1 < Side; ++c) {
+            const std::string a = std::to_string(r * Side + c + 1), b = std::to_string(r * Side + c + 2),
+                              d = std::to_string((r + 1) * Side + c + 1);
+            obj += "f " + a + "//" + a + " " + b + "//" + b + " " + d + "//" + d + "\n";
+        }
+    Write("m.obj", obj);
+    // the same command line in a folder of the disk and in one beside it
+    std::filesystem::create_directory(dir / "probe");
+    ASSERT_EQ(RunMeshferry(dir / "probe", {"-q", "-o", "o", "../m.obj"}).exitStatus, 0);
+    const std::filesystem::path probe = dir / "probe" / "o";
+    std::uintmax_t total = 0;
+    for (const std::string& name : FilesIn(probe)) total += std::filesystem::file_size(probe / name);
+    MountedFileSystem disk{dir / "mnt"};
+    std::filesystem::create_directory(disk.folder);
+    const RunResult made =
+        RunShell(dir, "truncate -s " + std::to_string(total / 1000000 + 40) +
+                          "M fs.img && mkfs.ext4 -q -m 0 -F fs.img && mount -o loop fs.img mnt");
+    if (made.exitStatus != 0) GTEST_SKIP() << "no loop mount here: " << made.err;
+    disk.mounted = true;
+    const std::uintmax_t free = std::filesystem::space(disk.folder).available;
+    ASSERT_GT(free, total + (2u << 20));
+    ASSERT_EQ(
+        RunShell(dir, "fallocate -l " + std::to_string(free - total - (2u << 20)) + " mnt/filler").exitStatus,
+        0);
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(threads);
+        std::filesystem::remove_all(disk.folder / "o");
+        const RunResult run = RunMeshferry(disk.folder, {"-q", "-j", threads, "-o", "o", "../m.obj"});
+        EXPECT_EQ(run.exitStatus, 0) << run.out;
+        for (const std::string& name : FilesIn(probe))
+            EXPECT_TRUE(ReadWhole(disk.folder / "o" / name) == ReadWhole(probe / name)) << name;
     }
 }
