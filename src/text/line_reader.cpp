@@ -295,6 +295,26 @@ int ContinuedBefore(int fd, std::int64_t end, std::int64_t textStart, bool lineF
     return 0;
 }
 
+// ContinuedBefore for the line end bytes[k] of a probe read at file position from: the bytes
+// before it in the probe tell, unless they are all blanks back to the probe's start. A statement
+// continued over a million lines has as many line ends, and a read for each made every block that
+// starts inside it cost a read per line end to its end.
+int ContinuedAt(int fd, const char* bytes, std::size_t k, std::int64_t from, std::int64_t textStart)
+{
+    bool first = bytes[k] == '\n';
+    for (std::size_t j = k; j > 0; --j) {
+        const char c = bytes[j - 1];
+        if (first && c == '\r') {
+            first = false;
+            continue;
+        }
+        first = false;
+        if (c == ' ' || c == '\t') continue;
+        return c == '\\' ? 1 : 0;
+    }
+    return ContinuedBefore(fd, from, textStart, first);
+}
+
 // The first line start at or after at (> the text's start): just past the first line end that
 // ends at or after at and does not continue its line. The end of the file when no line end
 // follows; -1 when a read fails.
@@ -319,8 +339,7 @@ std::int64_t LineStartFrom(int fd, std::int64_t at, std::int64_t textStart)
                 continue;
             }
             // the line that ends here may go on in the next one: then no line starts there
-            const int continued =
-                ContinuedBefore(fd, from + static_cast<std::int64_t>(k), textStart, bytes[k] == '\n');
+            const int continued = ContinuedAt(fd, bytes, k, from, textStart);
             if (continued < 0) return -1;
             if (continued == 0) return next;
             if (bytes[k] == '\r' && next == from + static_cast<std::int64_t>(k) + 2) ++k;
