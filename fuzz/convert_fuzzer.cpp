@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0) return 0;
     ConversionOptions options;
-    options.megapov = (data[0] & 1) != 0;
-    options.finish = (data[0] & 2) != 0;
+    options.dialect = (data[0] & 1) != 0 ? Dialect::Mesh2 : Dialect::Pov3Mesh;
+    options.materialFinish = (data[0] & 2) != 0;
     options.smooth = (data[0] & 32) != 0;
     options.transparency = (data[0] & 64) != 0;
     options.zUp = (data[0] & 128) != 0;

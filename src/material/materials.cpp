@@ -54,8 +54,6 @@ void SettleTransparency(Material& material)
     }
 }
 
-constexpr std::size_t MaxMaterialNameLength = 247;
-
 void ApplyProperty(std::string_view keyword, std::string_view rest, Material& material)
 {
     if (keyword == "map_Kd") {
