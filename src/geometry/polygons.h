@@ -14,9 +14,17 @@ struct KdNode {
     std::uint32_t left = NoNode, right = NoNode, parent = NoNode;
     std::uint32_t alive = 0; // its corners that are still reflex
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    double minAngle = 0, maxAngle = 0; // seen from the tree's centre (a tree of angles only)
 };
 struct KdTree {
     std::vector<std::uint32_t> items; // reflex corners, each node's a range of them
+    // a large polygon's reflex corners are ordered by their angle round the centre of its corners
+    // instead: an ear that does not hold the centre looks only at those within its angles
+    bool byAngle = false;
+    double centreX = 0, centreY = 0;
+    std::vector<double> angle;             // per corner, when byAngle
+    std::vector<std::uint32_t> nearCentre; // reflex corners too near the centre for their angle
+    std::uint64_t tests = 0, visits = 0;   // ear tests made of it and the nodes they looked at
     std::vector<KdNode> nodes;
     std::vector<std::uint32_t> leafOf; // per corner: its leaf, or NoNode
 };

@@ -138,3 +138,51 @@ TEST(CutPolygon, NonFlatPolygonsAreJudgedInTheirNewellPlane)
         EXPECT_FALSE(fannedRest);
     }
 }
+
+// A star of random radii with 200 000 corners, whose ears are long thin triangles pointing at its
+// centre, its sides cut into collinear pieces: its ears are tested in the tree by angle, and come
+// out wound as the star and covering its area once.
+TEST(CutPolygon, ALargeStarOfRandomRadiiIsCutInsideIt)
+{
+    constexpr std::size_t Corners = 200000;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> radius(0.2, 1.0);
+    RecordArray<Point3> vertices;
+    std::vector<Point3> points;
+    std::vector<Corner> corners;
+    // spikes of random radii, each side cut into collinear pieces: corners on the edges of ears
+    constexpr std::size_t Pieces = 4;
+    Point3 previous{};
+    for (std::size_t spike = 0; spike <= Corners / Pieces; ++spike) {
+        const double angle = 2 * 3.14159265358979323846 * static_cast<double>(spike) / (Corners / Pieces);
+        const double r = radius(random);
+        const Point3 tip{r * std::cos(angle), r * std::sin(angle), 0.0};
+        for (std::size_t k = spike == 0 ? Pieces - 1 : 0; k < Pieces && points.size() < Corners; ++k) {
+            const double t = static_cast<double>(k + 1) / Pieces;
+            points.push_back(spike == 0 ? tip
+                                        : Point3{previous.x + (tip.x - previous.x) * t,
+                                                 previous.y + (tip.y - previous.y) * t, 0.0});
+            AppendRecord(vertices) = points.back();
+            corners.push_back(Corner{static_cast<std::int32_t>(corners.size() + 1), -1, -1});
+        }
+        previous = tip;
+    }
+    ASSERT_EQ(points.size(), Corners);
+    double twiceArea = 0.0;
+    for (std::uint32_t k = 1; k + 1 < Corners; ++k) twiceArea += TwiceArea(points, 0, k, k + 1);
+    EarClipping work;
+    bool fannedRest = false;
+    ASSERT_TRUE(CutPolygon(corners.data(), corners.size(), vertices, work, fannedRest));
+    EXPECT_TRUE(work.tree.byAngle);
+    EXPECT_FALSE(fannedRest);
+    ASSERT_EQ(work.triangles.size(), Corners - 2);
+    double covered = 0.0;
+    std::size_t against = 0;
+    for (const auto& [a, b, c] : work.triangles) {
+        const double own = TwiceArea(points, a, b, c);
+        against += own < -1e-15;
+        covered += std::fabs(own);
+    }
+    EXPECT_EQ(against, 0U);
+    EXPECT_NEAR(covered, twiceArea, 1e-9 * twiceArea);
+}
