@@ -153,13 +153,13 @@ void TakeFaceRun(ConversionState& state, const ScannedBlock& block, const Scanne
 // Takes a run of lines whole, with the effect that handling them one by one has; false (and
 // nothing done) for a face run whose corners must be resolved one by one: relative indices,
 // indices past the records read, or records of earlier objects to borrow.
-bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run, bool written,
+bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun& run, bool asWritten,
              BlockRecordsUsed& used)
 {
     ObjectBuffers& buffers = state.buffers;
     const StatementTraits& traits = TraitsOf(run.kind);
     if (traits.run == RunList::Faces &&
-        !(written && run.lowestVertex > buffers.vertexBase && run.lowestTexture > buffers.texBase &&
+        !(asWritten && run.lowestVertex > buffers.vertexBase && run.lowestTexture > buffers.texBase &&
           run.lowestNormal > buffers.normalBase))
         return false;
     ReportProgress(state, block.offset + static_cast<std::int64_t>(block.lines[run.firstLine].end));
@@ -191,7 +191,7 @@ bool TakeRun(ConversionState& state, const ScannedBlock& block, const ScannedRun
 
 // Handles one statement that no run took whole.
 void HandleStatement(ConversionState& state, const ScannedBlock& block, const ScannedLine& line,
-                     BlockRecordsUsed& used, bool written)
+                     BlockRecordsUsed& used, bool asWritten)
 {
     switch (line.kind) {
     case StatementKind::Comment:
@@ -230,7 +230,7 @@ void HandleStatement(ConversionState& state, const ScannedBlock& block, const Sc
         break;
     case StatementKind::Face:
         SettleFaceMaterial(state);
-        if (written) {
+        if (asWritten) {
             AddCorners(state.buffers, block.cornersAsWritten.data() + line.first, line.count,
                        state.reading.currentMaterial);
         } else {
@@ -257,13 +257,13 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
 {
     BlockRecordsUsed used;
     // the corners as written stand when no index of the block looks back past what was read
-    const bool written = !block.relative && block.maxTexExcess <= RecordCount(state.buffers.texCoords) &&
-                         block.maxNormalExcess <= RecordCount(state.buffers.normals);
+    const bool asWritten = !block.relative && block.maxTexExcess <= RecordCount(state.buffers.texCoords) &&
+                           block.maxNormalExcess <= RecordCount(state.buffers.normals);
     std::size_t nextRun = 0;
     for (std::size_t at = 0; at < block.lines.size(); ++at) {
         if (nextRun < block.runs.size() && block.runs[nextRun].firstLine == at) {
             const ScannedRun& run = block.runs[nextRun++];
-            if (TakeRun(state, block, run, written, used)) {
+            if (TakeRun(state, block, run, asWritten, used)) {
                 at = run.endLine - 1;
                 continue;
             }
@@ -271,6 +271,6 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
         const ScannedLine& line = block.lines[at];
         ReportProgress(state, block.offset + static_cast<std::int64_t>(line.end));
         if (state.reading.inFaces && TraitsOf(line.kind).endsFaces) FinishObject(state);
-        HandleStatement(state, block, line, used, written);
+        HandleStatement(state, block, line, used, asWritten);
     }
 }
