@@ -8,11 +8,11 @@ namespace {
 // outside an ear's triangle, or holds no reflex corner any more, is passed over whole, so that a
 // look finds the few corners near the triangle however the corners crowd and whatever its shape.
 constexpr std::uint32_t LeafSize = 8;
-std::uint32_t Build(KdTree& t, const EarClipping& w, std::uint32_t from, std::uint32_t to,
-                    std::uint32_t parent)
+
+// A node over the items [from, to): their range, count and box.
+KdNode NodeOver(const KdTree& t, const EarClipping& w, std::uint32_t from, std::uint32_t to,
+                std::uint32_t parent)
 {
-    const auto index = static_cast<std::uint32_t>(t.nodes.size());
-    t.nodes.emplace_back();
     KdNode node;
     node.from = from;
     node.to = to;
@@ -27,6 +27,15 @@ std::uint32_t Build(KdTree& t, const EarClipping& w, std::uint32_t from, std::ui
         node.minY = std::min(node.minY, w.y[p]);
         node.maxY = std::max(node.maxY, w.y[p]);
     }
+    return node;
+}
+
+std::uint32_t Build(KdTree& t, const EarClipping& w, std::uint32_t from, std::uint32_t to,
+                    std::uint32_t parent)
+{
+    const auto index = static_cast<std::uint32_t>(t.nodes.size());
+    t.nodes.emplace_back();
+    KdNode node = NodeOver(t, w, from, to, parent);
     if (to - from <= LeafSize) {
         for (std::uint32_t k = from; k < to; ++k) t.leafOf[t.items[k]] = index;
     } else {
@@ -50,22 +59,9 @@ std::uint32_t BuildByAngle(KdTree& t, const EarClipping& w, std::uint32_t from, 
 {
     const auto index = static_cast<std::uint32_t>(t.nodes.size());
     t.nodes.emplace_back();
-    KdNode node;
-    node.from = from;
-    node.to = to;
-    node.parent = parent;
-    node.alive = to - from;
-    node.minX = node.maxX = w.x[t.items[from]];
-    node.minY = node.maxY = w.y[t.items[from]];
+    KdNode node = NodeOver(t, w, from, to, parent);
     node.minAngle = t.angle[t.items[from]];
     node.maxAngle = t.angle[t.items[to - 1]];
-    for (std::uint32_t k = from; k < to; ++k) {
-        const std::uint32_t p = t.items[k];
-        node.minX = std::min(node.minX, w.x[p]);
-        node.maxX = std::max(node.maxX, w.x[p]);
-        node.minY = std::min(node.minY, w.y[p]);
-        node.maxY = std::max(node.maxY, w.y[p]);
-    }
     if (to - from <= LeafSize) {
         for (std::uint32_t k = from; k < to; ++k) t.leafOf[t.items[k]] = index;
     } else {

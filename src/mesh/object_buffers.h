@@ -54,8 +54,8 @@ struct ObjectParts {
     std::vector<std::int32_t> edgeHigh;       // per chain entry: the edge's higher object-local end
     EdgeKeySet edgeKeys;
     FaceRunsSummary runs;
-    std::int64_t fannedPolygons = 0; // polygons in which no ear was found: kept as fans
-    std::vector<CutOutline> cutOutlines;      // in face order
+    std::int64_t fannedPolygons = 0;           // polygons in which no ear was found: kept as fans
+    std::vector<CutOutline> cutOutlines;       // in face order
     std::vector<std::int32_t> outlineVertices; // global vertex indices of their corners
 };
 // Notes the outline of a polygon of count corners whose triangles start at face firstFace.

@@ -8,9 +8,9 @@ void RecordFaceEdges(ObjectBuffers& buffers, std::size_t first)
     if (first == 0) {
         // room for the most edges the faces can have, at once: grown step by step, the lists of a
         // large object would leave their old storage behind as unused memory of the process
-        const auto polygons = static_cast<std::size_t>(
-            std::count_if(buffers.startsPolygon.begin(), buffers.startsPolygon.end(),
-                          [](std::uint8_t starts) { return starts != 0; }));
+        const auto polygons =
+            static_cast<std::size_t>(std::count_if(buffers.startsPolygon.begin(), buffers.startsPolygon.end(),
+                                                   [](std::uint8_t starts) { return starts != 0; }));
         const std::size_t most = FaceCount(buffers.faces) + polygons;
         buffers.edgeHigh.reserve(most);
         buffers.nextEdgeOfLow.reserve(most);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-
 namespace {
 void AppendFaceIndices(OrderedText& text, const ObjectBuffers& buffers, const SharedPieces& p)
 {

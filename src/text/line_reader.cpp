@@ -268,6 +268,25 @@ std::int64_t ReadAt(int fd, char* to, std::size_t count, std::int64_t at)
     return static_cast<std::int64_t>(got);
 }
 
+// What the bytes[0, size) before a line end tell of its line, read backwards: 1 when it goes on
+// in the next line (a backslash, blanks after it), 0 when not, -1 when they are all blanks (the
+// bytes before them tell). first: a carriage return may stand just before the line end (a line
+// feed's), and is passed over; it is cleared once a byte is read.
+int ContinuedIn(const char* bytes, std::size_t size, bool& first)
+{
+    for (std::size_t k = size; k > 0; --k) {
+        const char c = bytes[k - 1];
+        if (first && c == '\r') {
+            first = false;
+            continue;
+        }
+        first = false;
+        if (c == ' ' || c == '\t') continue;
+        return c == '\\' ? 1 : 0;
+    }
+    return -1;
+}
+
 // 1 when the line whose line end starts at file position end continues in the next line, 0 when
 // not, -1 when a read fails; the text starts at textStart. A line feed's line end may have begun
 // with a carriage return just before it.
@@ -280,16 +299,7 @@ int ContinuedBefore(int fd, std::int64_t end, std::int64_t textStart, bool lineF
         const std::int64_t from = end - Step > textStart ? end - Step : textStart;
         const std::int64_t got = ReadAt(fd, bytes, static_cast<std::size_t>(end - from), from);
         if (got != end - from) return -1;
-        for (std::int64_t k = got; k > 0; --k) {
-            const char c = bytes[k - 1];
-            if (first && c == '\r') {
-                first = false;
-                continue;
-            }
-            first = false;
-            if (c == ' ' || c == '\t') continue;
-            return c == '\\' ? 1 : 0;
-        }
+        if (const int told = ContinuedIn(bytes, static_cast<std::size_t>(got), first); told >= 0) return told;
         end = from;
     }
     return 0;
@@ -302,16 +312,7 @@ int ContinuedBefore(int fd, std::int64_t end, std::int64_t textStart, bool lineF
 int ContinuedAt(int fd, const char* bytes, std::size_t k, std::int64_t from, std::int64_t textStart)
 {
     bool first = bytes[k] == '\n';
-    for (std::size_t j = k; j > 0; --j) {
-        const char c = bytes[j - 1];
-        if (first && c == '\r') {
-            first = false;
-            continue;
-        }
-        first = false;
-        if (c == ' ' || c == '\t') continue;
-        return c == '\\' ? 1 : 0;
-    }
+    if (const int told = ContinuedIn(bytes, k, first); told >= 0) return told;
     return ContinuedBefore(fd, from, textStart, first);
 }
 
