@@ -216,6 +216,11 @@ AngleWindow WindowOf(const EarClipping& w, const KdTree& t, std::uint32_t a, std
     window.narrow = true;
     return window;
 }
+bool Within(const AngleWindow& window, double angle)
+{
+    return window.wraps ? angle >= window.low || angle <= window.high
+                        : angle >= window.low && angle <= window.high;
+}
 bool Overlaps(const AngleWindow& window, const KdNode& n)
 {
     if (!window.wraps) return n.maxAngle >= window.low && n.minAngle <= window.high;
@@ -247,8 +252,11 @@ bool IsEar(const EarClipping& w, KdTree& t, std::vector<std::uint32_t>& stack, s
         if (window.narrow && !Overlaps(window, n)) continue;
         if (BoxRightOf(w, a, b, n) || BoxRightOf(w, b, c, n) || BoxRightOf(w, c, a, n)) continue;
         if (n.left == NoNode) {
-            for (std::uint32_t k = n.from; k < n.to; ++k)
-                if (Blocks(w, t.items[k], a, b, c)) return false;
+            for (std::uint32_t k = n.from; k < n.to; ++k) {
+                const std::uint32_t p = t.items[k];
+                if (window.narrow && !Within(window, t.angle[p])) continue;
+                if (Blocks(w, p, a, b, c)) return false;
+            }
             continue;
         }
         stack.push_back(n.left);
