@@ -39,6 +39,10 @@ TextPiece* NewPiece(OrderedText& text, PieceSize size)
         piece->done.store(false);
     } else {
         piece = std::make_unique<TextPiece>();
+        // room in spare for every piece there is, so that a worker putting one back never
+        // allocates (and never lets a piece go that this thread may still look at)
+        const std::lock_guard lock(text.listMutex);
+        if (++text.pieceCount > text.spare.capacity()) text.spare.reserve(2 * text.pieceCount);
     }
     TextPiece* added = piece.get();
     const std::lock_guard lock(text.listMutex);
@@ -64,10 +68,16 @@ std::unique_ptr<TextPiece> TakeDoneFront(OrderedText& text)
 }
 
 // With writeMutex held: the done pieces at the front go to the file, in order.
+// Memory that runs out as the file's text grows fails the conversion (FinishText throws), but
+// the piece goes back all the same: the converting thread may still be looking at it.
 void WriteDonePieces(OrderedText& text)
 {
     while (std::unique_ptr<TextPiece> piece = TakeDoneFront(text)) {
-        AppendOutputText(*text.out, piece->text);
+        try {
+            AppendOutputText(*text.out, piece->text);
+        } catch (const std::bad_alloc&) {
+            text.workers->outOfMemory = true;
+        }
         const std::lock_guard lock(text.listMutex);
         text.spare.push_back(std::move(piece));
     }
@@ -238,7 +248,10 @@ void FinishText(OrderedText& text)
 {
     while (HeldPieces(text) > 0) HandOverFront(text);
     WaitForHandOvers(text);
-    const std::lock_guard lock(text.writeMutex); // the last hand-over has ended
+    {
+        const std::lock_guard lock(text.writeMutex); // the last hand-over has ended
+    }
+    ThrowIfTaskFailed(*text.workers); // a piece that could not go to the file
 }
 
 void AbandonText(OrderedText& text)

@@ -35,6 +35,7 @@ struct OrderedText {
     std::condition_variable taken;    // the front piece was taken off the list
     std::deque<std::unique_ptr<TextPiece>> pieces; // added, not yet written
     std::vector<std::unique_ptr<TextPiece>> spare; // pieces done with, their storage kept
+    std::size_t pieceCount = 0;                    // pieces made: spare has room for all
 };
 // Items of a range whose text one piece holds: large enough that a task is worth handing over,
 // small enough that a few pieces per thread stay in the processor's cache.
