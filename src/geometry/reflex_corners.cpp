@@ -228,6 +228,34 @@ bool Overlaps(const AngleWindow& window, const KdNode& n)
 }
 } // namespace
 
+namespace {
+// A leaf keeps its corners that are still reflex at the front of its range, and its box and its
+// angles over them: corners that turned convex no longer cost a look, nor their room.
+void DropDeadItems(KdTree& t, const EarClipping& w, KdNode& leaf)
+{
+    for (std::uint32_t k = leaf.from; k < leaf.to;) {
+        const std::uint32_t p = t.items[k];
+        if (w.reflex[p] && !w.clipped[p]) {
+            ++k;
+            continue;
+        }
+        t.items[k] = t.items[leaf.to - 1];
+        t.items[--leaf.to] = p;
+    }
+    if (leaf.to == leaf.from) return;
+    const KdNode live = NodeOver(t, w, leaf.from, leaf.to, leaf.parent);
+    leaf.minX = live.minX, leaf.maxX = live.maxX, leaf.minY = live.minY, leaf.maxY = live.maxY;
+    if (t.byAngle) {
+        leaf.minAngle = leaf.maxAngle = t.angle[t.items[leaf.from]];
+        for (std::uint32_t k = leaf.from; k < leaf.to; ++k) {
+            leaf.minAngle = std::min(leaf.minAngle, t.angle[t.items[k]]);
+            leaf.maxAngle = std::max(leaf.maxAngle, t.angle[t.items[k]]);
+        }
+    }
+}
+
+} // namespace
+
 bool IsEar(const EarClipping& w, KdTree& t, std::vector<std::uint32_t>& stack, std::uint32_t a,
            std::uint32_t b, std::uint32_t c)
 {
@@ -245,13 +273,14 @@ bool IsEar(const EarClipping& w, KdTree& t, std::vector<std::uint32_t>& stack, s
     stack.push_back(0);
     ++t.tests;
     while (!stack.empty()) {
-        const KdNode& n = t.nodes[stack.back()];
+        KdNode& n = t.nodes[stack.back()];
         stack.pop_back();
         ++t.visits;
         if (n.alive == 0 || n.maxX < minX || n.minX > maxX || n.maxY < minY || n.minY > maxY) continue;
         if (window.narrow && !Overlaps(window, n)) continue;
         if (BoxRightOf(w, a, b, n) || BoxRightOf(w, b, c, n) || BoxRightOf(w, c, a, n)) continue;
         if (n.left == NoNode) {
+            if (n.to - n.from > n.alive) DropDeadItems(t, w, n);
             for (std::uint32_t k = n.from; k < n.to; ++k) {
                 const std::uint32_t p = t.items[k];
                 if (window.narrow && !Within(window, t.angle[p])) continue;
