@@ -30,44 +30,31 @@ KdNode NodeOver(const KdTree& t, const EarClipping& w, std::uint32_t from, std::
     return node;
 }
 
+// The subtree over the items [from, to). A k-d tree halves the longer side of each box; a tree
+// by angle halves the range of the items, sorted by angle, and keeps each node's angles.
 std::uint32_t Build(KdTree& t, const EarClipping& w, std::uint32_t from, std::uint32_t to,
                     std::uint32_t parent)
 {
     const auto index = static_cast<std::uint32_t>(t.nodes.size());
     t.nodes.emplace_back();
     KdNode node = NodeOver(t, w, from, to, parent);
+    if (t.byAngle) {
+        node.minAngle = t.angle[t.items[from]];
+        node.maxAngle = t.angle[t.items[to - 1]];
+    }
     if (to - from <= LeafSize) {
         for (std::uint32_t k = from; k < to; ++k) t.leafOf[t.items[k]] = index;
     } else {
-        const bool alongX = node.maxX - node.minX >= node.maxY - node.minY;
         const std::uint32_t middle = from + (to - from) / 2;
-        std::nth_element(t.items.begin() + from, t.items.begin() + middle, t.items.begin() + to,
-                         [&w, alongX](std::uint32_t p, std::uint32_t q) {
-                             return alongX ? w.x[p] < w.x[q] : w.y[p] < w.y[q];
-                         });
+        if (!t.byAngle) {
+            const bool alongX = node.maxX - node.minX >= node.maxY - node.minY;
+            std::nth_element(t.items.begin() + from, t.items.begin() + middle, t.items.begin() + to,
+                             [&w, alongX](std::uint32_t p, std::uint32_t q) {
+                                 return alongX ? w.x[p] < w.x[q] : w.y[p] < w.y[q];
+                             });
+        }
         node.left = Build(t, w, from, middle, index);
         node.right = Build(t, w, middle, to, index);
-    }
-    t.nodes[index] = node;
-    return index;
-}
-
-// The tree of a large polygon by angle: nodes are ranges of the corners sorted by their angle
-// round the centre, each with its box and its range of angles.
-std::uint32_t BuildByAngle(KdTree& t, const EarClipping& w, std::uint32_t from, std::uint32_t to,
-                           std::uint32_t parent)
-{
-    const auto index = static_cast<std::uint32_t>(t.nodes.size());
-    t.nodes.emplace_back();
-    KdNode node = NodeOver(t, w, from, to, parent);
-    node.minAngle = t.angle[t.items[from]];
-    node.maxAngle = t.angle[t.items[to - 1]];
-    if (to - from <= LeafSize) {
-        for (std::uint32_t k = from; k < to; ++k) t.leafOf[t.items[k]] = index;
-    } else {
-        const std::uint32_t middle = from + (to - from) / 2;
-        node.left = BuildByAngle(t, w, from, middle, index);
-        node.right = BuildByAngle(t, w, middle, to, index);
     }
     t.nodes[index] = node;
     return index;
@@ -81,9 +68,7 @@ std::uint32_t BuildByAngle(KdTree& t, const EarClipping& w, std::uint32_t from, 
 constexpr std::size_t ByAngleFrom = 4096;   // corners
 constexpr std::uint64_t SampleTests = 1024; // ear tests measured before a tree is judged
 constexpr std::uint64_t ManyVisits = 64;    // nodes an ear test looks at that try the other tree
-} // namespace
 
-namespace {
 // The tree of the corners still reflex (a k-d tree, or one by angle).
 void MakeTree(KdTree& t, const EarClipping& w, std::size_t count, bool byAngle)
 {
@@ -120,7 +105,7 @@ void MakeTree(KdTree& t, const EarClipping& w, std::size_t count, bool byAngle)
         std::sort(t.items.begin(), t.items.end(), [&t](std::uint32_t p, std::uint32_t q) {
             return t.angle[p] < t.angle[q] || (t.angle[p] == t.angle[q] && p < q);
         });
-        if (!t.items.empty()) BuildByAngle(t, w, 0, static_cast<std::uint32_t>(t.items.size()), NoNode);
+        if (!t.items.empty()) Build(t, w, 0, static_cast<std::uint32_t>(t.items.size()), NoNode);
         return;
     }
     for (std::size_t k = 0; k < count; ++k)
@@ -226,9 +211,7 @@ bool Overlaps(const AngleWindow& window, const KdNode& n)
     if (!window.wraps) return n.maxAngle >= window.low && n.minAngle <= window.high;
     return n.maxAngle >= window.low || n.minAngle <= window.high;
 }
-} // namespace
 
-namespace {
 // A leaf keeps its corners that are still reflex at the front of its range, and its box and its
 // angles over them: corners that turned convex no longer cost a look, nor their room.
 void DropDeadItems(KdTree& t, const EarClipping& w, KdNode& leaf)
