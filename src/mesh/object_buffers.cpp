@@ -25,11 +25,11 @@ void ClearObjectParts(ObjectParts& parts, std::size_t usedVertices)
     parts.flatFaces = std::move(old.flatFaces);
     parts.startsPolygon = std::move(old.startsPolygon);
     old.runs.materials.clear();
-    parts.cutOutlines = std::move(old.cutOutlines);
-    parts.cutOutlines.clear();
-    parts.outlineVertices = std::move(old.outlineVertices);
-    parts.outlineVertices.clear();
     parts.runs.materials = std::move(old.runs.materials);
+    old.cutOutlines.clear();
+    parts.cutOutlines = std::move(old.cutOutlines);
+    old.outlineVertices.clear();
+    parts.outlineVertices = std::move(old.outlineVertices);
     BorrowedRecords* const kept[] = {&old.borrowedVertices, &old.borrowedNormals, &old.borrowedTexCoords};
     BorrowedRecords* const into[] = {&parts.borrowedVertices, &parts.borrowedNormals,
                                      &parts.borrowedTexCoords};
