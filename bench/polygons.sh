@@ -73,8 +73,12 @@ make_shape() {
     }' > "$1$corners.obj"
 }
 for shape in lcollinear spiral star; do make_shape $shape; done
-hyperfine -N -w 1 -r "$runs" --output=null \
-    "$build/meshferry -q triangles$corners.obj" "$build/meshferry -q convex$corners.obj" \
-    "$build/meshferry -q wavy$corners.obj" "$build/meshferry -q zigzag$corners.obj" \
-    "$build/meshferry -q lcollinear$corners.obj" "$build/meshferry -q spiral$corners.obj" \
-    "$build/meshferry -q star$corners.obj"
+# each at one thread (the cost of cutting one face against that of reading as many triangles) and
+# with every core (where the triangles' lines are read in parallel and one face is cut on one thread)
+commands=()
+for jobs in "-j 1" ""; do
+    for model in triangles convex wavy zigzag lcollinear spiral star; do
+        commands+=("$build/meshferry -q $jobs $model$corners.obj")
+    done
+done
+hyperfine -N -w 1 -r "$runs" --output=null "${commands[@]}"

@@ -31,30 +31,51 @@ KdNode NodeOver(const KdTree& t, const EarClipping& w, std::uint32_t from, std::
 }
 
 // The subtree over the items [from, to). A k-d tree halves the longer side of each box; a tree
-// by angle halves the range of the items, sorted by angle, and keeps each node's angles.
+// by angle halves the range of the items, sorted by angle, and keeps each node's angles. A leaf's
+// box is its corners', a parent's the union of its children's.
 std::uint32_t Build(KdTree& t, const EarClipping& w, std::uint32_t from, std::uint32_t to,
                     std::uint32_t parent)
 {
     const auto index = static_cast<std::uint32_t>(t.nodes.size());
     t.nodes.emplace_back();
-    KdNode node = NodeOver(t, w, from, to, parent);
-    if (t.byAngle) {
-        node.minAngle = t.angle[t.items[from]];
-        node.maxAngle = t.angle[t.items[to - 1]];
-    }
+    KdNode node;
     if (to - from <= LeafSize) {
+        node = NodeOver(t, w, from, to, parent);
+        if (t.byAngle) {
+            node.minAngle = t.angle[t.items[from]];
+            node.maxAngle = t.angle[t.items[to - 1]];
+        }
         for (std::uint32_t k = from; k < to; ++k) t.leafOf[t.items[k]] = index;
+        if (t.byAngle) {
+            t.leaves.push_back(index);
+            t.leafLow.push_back(node.minAngle);
+            t.leafHigh.push_back(node.maxAngle);
+        }
     } else {
         const std::uint32_t middle = from + (to - from) / 2;
         if (!t.byAngle) {
-            const bool alongX = node.maxX - node.minX >= node.maxY - node.minY;
+            // the longer side of the items' box
+            double minX = w.x[t.items[from]], maxX = minX, minY = w.y[t.items[from]], maxY = minY;
+            for (std::uint32_t k = from; k < to; ++k) {
+                const std::uint32_t p = t.items[k];
+                minX = std::min(minX, w.x[p]), maxX = std::max(maxX, w.x[p]);
+                minY = std::min(minY, w.y[p]), maxY = std::max(maxY, w.y[p]);
+            }
+            const bool alongX = maxX - minX >= maxY - minY;
             std::nth_element(t.items.begin() + from, t.items.begin() + middle, t.items.begin() + to,
                              [&w, alongX](std::uint32_t p, std::uint32_t q) {
                                  return alongX ? w.x[p] < w.x[q] : w.y[p] < w.y[q];
                              });
         }
-        node.left = Build(t, w, from, middle, index);
-        node.right = Build(t, w, middle, to, index);
+        const std::uint32_t left = Build(t, w, from, middle, index);
+        const std::uint32_t right = Build(t, w, middle, to, index);
+        const KdNode& l = t.nodes[left];
+        const KdNode& r = t.nodes[right];
+        node.from = from, node.to = to, node.parent = parent, node.alive = to - from;
+        node.left = left, node.right = right;
+        node.minX = std::min(l.minX, r.minX), node.maxX = std::max(l.maxX, r.maxX);
+        node.minY = std::min(l.minY, r.minY), node.maxY = std::max(l.maxY, r.maxY);
+        node.minAngle = l.minAngle, node.maxAngle = r.maxAngle;
     }
     t.nodes[index] = node;
     return index;
@@ -74,6 +95,9 @@ void MakeTree(KdTree& t, const EarClipping& w, std::size_t count, bool byAngle)
 {
     t.items.clear();
     t.nodes.clear();
+    t.leaves.clear();
+    t.leafLow.clear();
+    t.leafHigh.clear();
     t.nearCentre.clear();
     t.leafOf.assign(count, NoNode);
     t.byAngle = byAngle;
@@ -252,23 +276,65 @@ bool IsEar(const EarClipping& w, KdTree& t, std::vector<std::uint32_t>& stack, s
             if (Blocks(w, p, a, b, c)) return false;
         window = WindowOf(w, t, a, b, c);
     }
+    ++t.tests;
+    // Whether node n may hold a corner in the triangle: false when it is passed over whole.
+    const auto mayHold = [&](const KdNode& n) {
+        if (n.alive == 0 || n.maxX < minX || n.minX > maxX || n.maxY < minY || n.minY > maxY) return false;
+        if (window.narrow && !Overlaps(window, n)) return false;
+        return !(BoxRightOf(w, a, b, n) || BoxRightOf(w, b, c, n) || BoxRightOf(w, c, a, n));
+    };
+    // Whether a corner of leaf n lies in the triangle.
+    const auto leafBlocks = [&](KdNode& n) {
+        if (n.to - n.from > n.alive) DropDeadItems(t, w, n);
+        for (std::uint32_t k = n.from; k < n.to; ++k) {
+            const std::uint32_t p = t.items[k];
+            if (window.narrow && !Within(window, t.angle[p])) continue;
+            if (Blocks(w, p, a, b, c)) return true;
+        }
+        return false;
+    };
+    if (window.narrow) {
+        // the leaves within the window's angles (two runs when it wraps round through pi), found
+        // by their angles; a window over many leaves goes down the tree, which passes over the
+        // far ones whole
+        constexpr std::size_t FewLeaves = 32;
+        const auto firstLeaf = [&t](double low) {
+            return static_cast<std::size_t>(std::lower_bound(t.leafHigh.begin(), t.leafHigh.end(), low) -
+                                            t.leafHigh.begin());
+        };
+        const auto endLeaf = [&t](double high) {
+            return static_cast<std::size_t>(std::upper_bound(t.leafLow.begin(), t.leafLow.end(), high) -
+                                            t.leafLow.begin());
+        };
+        std::size_t runs[2][2] = {{0, 0}, {0, 0}};
+        if (window.wraps) {
+            runs[0][0] = firstLeaf(window.low), runs[0][1] = t.leaves.size();
+            runs[1][0] = 0, runs[1][1] = endLeaf(window.high);
+        } else {
+            runs[0][0] = firstLeaf(window.low), runs[0][1] = endLeaf(window.high);
+        }
+        std::size_t span = 0;
+        for (const auto& run : runs) span += run[1] > run[0] ? run[1] - run[0] : 0;
+        if (span <= FewLeaves) {
+            ++t.visits;
+            for (const auto& run : runs)
+                for (std::size_t k = run[0]; k < run[1]; ++k) {
+                    KdNode& n = t.nodes[t.leaves[k]];
+                    ++t.visits;
+                    if (mayHold(n) && leafBlocks(n)) return false;
+                }
+            return true;
+        }
+    }
     stack.clear();
     stack.push_back(0);
-    ++t.tests;
     while (!stack.empty()) {
         KdNode& n = t.nodes[stack.back()];
         stack.pop_back();
         ++t.visits;
-        if (n.alive == 0 || n.maxX < minX || n.minX > maxX || n.maxY < minY || n.minY > maxY) continue;
-        if (window.narrow && !Overlaps(window, n)) continue;
-        if (BoxRightOf(w, a, b, n) || BoxRightOf(w, b, c, n) || BoxRightOf(w, c, a, n)) continue;
+        if (!mayHold(n)) continue;
         if (n.left == NoNode) {
-            if (n.to - n.from > n.alive) DropDeadItems(t, w, n);
-            for (std::uint32_t k = n.from; k < n.to; ++k) {
-                const std::uint32_t p = t.items[k];
-                if (window.narrow && !Within(window, t.angle[p])) continue;
-                if (Blocks(w, p, a, b, c)) return false;
-            }
+            if (leafBlocks(n)) return false;
             continue;
         }
         stack.push_back(n.left);

@@ -29,6 +29,10 @@ struct KdTree {
     bool triedByAngle = false;             // the polygon has had the tree by angle
     std::uint64_t kdVisits = 0;            // the nodes that SampleTests tests of its k-d tree looked at
     std::vector<KdNode> nodes;
+    // a tree by angle's leaves in the order of their angles, and the angles each was built over:
+    // a narrow ear looks at the few leaves within its angles without going down the tree
+    std::vector<std::uint32_t> leaves;
+    std::vector<double> leafLow, leafHigh;
     std::vector<std::uint32_t> leafOf; // per corner: its leaf, or NoNode
 };
 
