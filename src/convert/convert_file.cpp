@@ -1,5 +1,6 @@
 #include "convert/convert_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -9,6 +10,7 @@
 #include "convert/read_blocks.h"
 #include "material/images.h"
 #include "obj/faces.h"
+#include "output/finish.h"
 #include "output/mesh_include.h"
 #include "output/scene.h"
 #include "output/texture_include.h"
@@ -49,8 +51,12 @@ bool OpenReportedOutput(ConversionState& state, OutputFile& out, const std::stri
 void WriteSceneFile(ConversionState& state)
 {
     if (!OpenReportedOutput(state, state.files.scene, state.files.base + ".pov")) return;
-    WriteScene(state.files.scene, state.files.base, state.bounds, state.options.zUp,
-               DeclaresColourTextures(state.colours, state.table));
+    SceneOptions options;
+    options.zUp = state.options.zUp;
+    options.gammaFirst = DeclaresColourTextures(state.colours, state.table);
+    options.radiosity = state.options.materialFinish &&
+                        std::any_of(state.table.entries.begin(), state.table.entries.end(), Emits);
+    WriteScene(state.files.scene, state.files.base, state.bounds, options);
     if (!CloseOutput(state.files.scene)) state.failed = true;
 }
 

@@ -1,5 +1,6 @@
 #include "material/materials.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -89,6 +90,14 @@ void ApplyProperty(std::string_view keyword, std::string_view rest, Material& ma
         ParseVector3(rest, material.ke);
     } else if (keyword == "Ni") {
         if (ReadFiniteNumber(rest, material.ni)) material.hasNi = true;
+    } else if (keyword == "Pr" || keyword == "Pm" || keyword == "Pc" || keyword == "Pcr") {
+        double value = 0.0;
+        if (!ReadFiniteNumber(rest, value)) return;
+        value = std::clamp(value, 0.0, 1.0);
+        (keyword == "Pr"   ? material.pr
+         : keyword == "Pm" ? material.pm
+         : keyword == "Pc" ? material.pc
+                           : material.pcr) = value;
     }
 }
 } // namespace

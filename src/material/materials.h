@@ -31,6 +31,9 @@ struct Material {
     Point3 ke{};                 // Ke: the light the surface gives off itself
     double ni = 0.0;             // Ni: index of refraction
     bool hasNi = false;
+    // the physically based extension: Pr roughness (in place of Ns), Pm metallic, Pc clear coat
+    // with Pcr its roughness; each 0 to 1, -1 when not given
+    double pr = -1.0, pm = -1.0, pc = -1.0, pcr = -1.0;
     // made for a usemtl name that no library defines, or for the faces before any usemtl: the
     // faces of such a material take the colours of their vertices, when the file gives them
     bool placeholder = false;

@@ -69,6 +69,31 @@ double FloorHeight(double lowest, double halfDiagonal)
 } // namespace
 
 namespace {
+// Radiosity, for a scene whose surfaces give off light: POV-Ray 3.7 then drops every ambient, and
+// the emitting surfaces light what they face. The sky would light the model as a blue lamp all
+// round, so the camera and mirrors see the sky's colour on a sphere that radiosity does not see,
+// and radiosity a grey one of the ambient's 0.1 inside it, which the camera and mirrors do not
+// see. Both are far outside the camera, the light and the model. The settings keep a room's
+// render within about 4x of its time without radiosity on one thread, smooth to the eye.
+void AppendRadiosity(std::string& out, const Point3& centre, double halfDiagonal)
+{
+    out += "global_settings {\n    radiosity {\n        pretrace_start 0.08\n        pretrace_end 0.01\n"
+           "        count 200\n        nearest_count 20\n        error_bound 1\n        recursion_limit 2\n"
+           "        low_error_factor 0.5\n        gray_threshold 0\n        minimum_reuse 0.015\n"
+           "        brightness 1\n        adc_bailout 0.005\n    }\n}\n\n";
+    const double radius = 100.0 * (std::hypot(centre.x, centre.y, centre.z) + 6.0 * halfDiagonal + 60.0);
+    std::string r;
+    AppendFixed(r, radius, 0, 3);
+    std::string inner;
+    AppendFixed(inner, radius * 0.99, 0, 3);
+    out += "sphere { 0, " + r +
+           " hollow pigment { color SkyBlue } finish { ambient 0 diffuse 0 emission 1 } no_shadow "
+           "no_radiosity }\n";
+    out += "sphere { 0, " + inner +
+           " hollow pigment { color rgb 0.1 } finish { ambient 0 diffuse 0 emission 1 } no_shadow no_image "
+           "no_reflection }\n\n";
+}
+
 // The box of the model as rotate <-90, 0, 0> turns it: y takes z, z takes -y.
 Bounds TurnedUp(const Bounds& bounds)
 {
@@ -81,8 +106,9 @@ Bounds TurnedUp(const Bounds& bounds)
 }
 } // namespace
 
-void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, bool zUp, bool gammaFirst)
+void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, const SceneOptions& options)
 {
+    const bool zUp = options.zUp, gammaFirst = options.gammaFirst;
     const Bounds bounds = zUp && HasVertices(read) ? TurnedUp(read) : read;
     // halves first: a box near the largest doubles would overflow to inf in the sums
     const double cx = bounds.max.x / 2.0 + bounds.min.x / 2.0;
@@ -113,7 +139,12 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     AppendCameraVector(out, mx, cy, CameraZ(cz, halfDiagonal));
     out += "    look_at  ";
     AppendCameraVector(out, mx, cy, cz);
-    out += "}\n\nsky_sphere { pigment { color SkyBlue } }\n\n";
+    out += "}\n\n";
+    if (options.radiosity) {
+        AppendRadiosity(out, Point3{mx, cy, cz}, halfDiagonal);
+    } else {
+        out += "sky_sphere { pigment { color SkyBlue } }\n\n";
+    }
     AppendLight(out, bounds, Point3{mx, cy, cz}, halfDiagonal);
     out += "\n// ----------------------------------------\nplane { y, ";
     if (HasVertices(bounds)) {

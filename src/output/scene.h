@@ -9,8 +9,15 @@
 // Contact address on the scene's comment head.
 constexpr const char* ContactAddress = "meshferry@example.org";
 
+// What the scene does beyond the format's camera, light and floor.
+struct SceneOptions {
+    bool zUp = false;        // the model was made with z up: the scene turns it to POV-Ray's y up
+    bool gammaFirst = false; // the gamma is set before the includes (their textures use srgb colours)
+    // some material gives off light (-ct with a Ke): radiosity carries it to what the surfaces
+    // face, under a grey fill in place of the sky's colour
+    bool radiosity = false;
+};
+
 // Writes the whole scene: head, includes, a camera framing bounds, sky, light, floor, the model.
-// With zUp the model was made with z up: the scene turns it to POV-Ray's y up, and frames it so.
-// gammaFirst: the gamma is set before the includes (their textures use srgb colours).
-void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds, bool zUp = false,
-                bool gammaFirst = false);
+void WriteScene(OutputFile& scene, const std::string& base, const Bounds& bounds,
+                const SceneOptions& options = {});

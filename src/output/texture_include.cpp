@@ -5,6 +5,7 @@
 
 #include "material/images.h"
 
+#include "output/finish.h"
 #include "output/mesh_faces.h"
 #include "output/text_out.h"
 
@@ -16,31 +17,6 @@ void AppendTriple(std::string& out, const Point3& p)
     AppendFixed(out, p.y, 8, 5);
     out += ", ";
     AppendFixed(out, p.z, 8, 5);
-}
-
-// The finish as the MTL means its values: Ks mirrors only under the illumination models with
-// reflection (3 to 7); Ka scales the scene's ambient light, of which POV-Ray's own default is 0.1
-// (so Blender's Ka 1 1 1 gives the default look); Ke is light the surface gives off.
-void AppendMaterialFinish(std::string& out, const Material& m)
-{
-    out += "    finish {\n        phong ";
-    AppendFixed(out, VectorLength(m.ks), 8, 5);
-    out += "\n        phong_size ";
-    AppendFixed(out, m.ns, 8, 5);
-    if (m.illum >= 3 && m.illum <= 7) {
-        out += "\n        reflection <";
-        AppendTriple(out, m.ks);
-        out += ">";
-    }
-    out += "\n        ambient <";
-    AppendTriple(out, Point3{0.1 * m.ka.x, 0.1 * m.ka.y, 0.1 * m.ka.z});
-    out += ">";
-    if (m.ke.x != 0.0 || m.ke.y != 0.0 || m.ke.z != 0.0) {
-        out += "\n        emission <";
-        AppendTriple(out, m.ke);
-        out += ">";
-    }
-    out += "\n    }\n";
 }
 
 // transmit: the share of light the image lets through, or 0 for an opaque map
@@ -114,7 +90,7 @@ void AppendMesh2Texture(std::string& out, const Material& m, bool materialFinish
         AppendColourLine(out, m, transmit);
     }
     if (hasBump) AppendMapLine(out, "    normal { bump_map { ", bump);
-    if (materialFinish) AppendMaterialFinish(out, m);
+    if (materialFinish) AppendMaterialFinish(out, m, hasTexture);
     out += "}\n\n";
 }
 

@@ -265,6 +265,6 @@ TEST_F(EndToEnd, OptionsActForwardAndConversionsStartAfresh)
     EXPECT_EQ(UnionNames(Read("two.inc")), (std::vector<std::string>{"a"})); // not "aa": fresh names
     EXPECT_NE(Read("two.inc").find("mesh2 {"), std::string::npos);
     EXPECT_NE(run.err.find("Dummy texture 'skin' (0)\n"), std::string::npos); // fresh, empty table
-    EXPECT_NE(Read("onet.inc").find("        phong  0.50000\n"), std::string::npos);
+    EXPECT_NE(Read("onet.inc").find("        diffuse  1.00000\n"), std::string::npos);
     EXPECT_NE(Read("one.inc").find("mesh2 {"), std::string::npos);
 }

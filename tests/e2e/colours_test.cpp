@@ -82,8 +82,7 @@ TEST_F(EndToEnd, FacesWithoutAMaterialTakeTheirVertexColoursInBothDialects)
     const std::string finished = Read("mt.inc");
     EXPECT_NE(finished.find("#declare vc3_texture =\ntexture {\n"
                             "    pigment { color srgb < 0.00000,  0.00000,  1.00000> }\n"
-                            "    finish {\n        phong  0.00000\n        phong_size  0.00000\n"
-                            "        ambient < 0.00000,  0.00000,  0.00000>\n    }\n}\n\n"),
+                            "    finish {\n        ambient  0.10000\n        diffuse  1.00000\n    }\n}\n\n"),
               std::string::npos)
         << finished;
 }

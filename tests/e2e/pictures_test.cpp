@@ -1,7 +1,9 @@
 // What a user sees of the materials, rendered by POV-Ray and checked by pixels: mirrors only where
 // the MTL asks for reflection, light from Ke, and glass that bends what lies behind it.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_fixture.h"
@@ -71,6 +73,55 @@ double MiddleMean(const Picture& picture, int channel)
     return MeanOf(picture, channel, picture.width / 3, 2 * picture.width / 3, picture.height / 3,
                   2 * picture.height / 3);
 }
+// A sphere of radius 1 round the origin with its normals, as quads of 24 rings and 48 segments.
+std::string Sphere()
+{
+    constexpr int Rings = 24, Segments = 48;
+    std::string obj, normals;
+    for (int i = 0; i <= Rings; ++i)
+        for (int j = 0; j < Segments; ++j) {
+            const double theta = M_PI * i / Rings, phi = 2 * M_PI * j / Segments;
+            const std::string xyz = std::to_string(std::sin(theta) * std::cos(phi)) + " " +
+                                    std::to_string(std::cos(theta)) + " " +
+                                    std::to_string(std::sin(theta) * std::sin(phi)) + "\n";
+            obj += "v " + xyz;
+            normals += "vn " + xyz;
+        }
+    obj += normals;
+    for (int i = 0; i < Rings; ++i)
+        for (int j = 0; j < Segments; ++j) {
+            const int a = i * Segments + j + 1, b = i * Segments + (j + 1) % Segments + 1;
+            obj += "f";
+            for (const int k : {a, b, b + Segments, a + Segments})
+                obj += " " + std::to_string(k) + "//" + std::to_string(k);
+            obj += "\n";
+        }
+    return obj;
+}
+
+// The linear light of one 8-bit sRGB channel.
+double Linear(int value)
+{
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const Picture& picture, int x, int y)
+{
+    return 0.2126 * Linear(picture.At(x, y, 0)) + 0.7152 * Linear(picture.At(x, y, 1)) +
+           0.0722 * Linear(picture.At(x, y, 2));
+}
+
+// The pixels of the model in a picture of it in unlit magenta (illum 0, Kd 1 0 1).
+std::vector<std::pair<int, int>> MagentaPixels(const Picture& picture)
+{
+    std::vector<std::pair<int, int>> pixels;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.At(x, y, 0) > 200 && picture.At(x, y, 1) < 60 && picture.At(x, y, 2) > 200)
+                pixels.emplace_back(x, y);
+    return pixels;
+}
 } // namespace
 
 // A shiny grey square facing the camera: under illum 2 (highlights only) it stays grey, under
@@ -90,8 +141,8 @@ TEST_F(Pictures, KsMirrorsOnlyUnderReflectingIllumModels)
     EXPECT_GT(blueOverRed[1], blueOverRed[0] + 15.0);
 }
 
-// A square in the shadow of a wall between it and the light is dark; with Ke 1 1 1 it glows under
-// -ct (POV-Ray's emission, like its ambient, takes the pigment's colour).
+// A square in the shadow of a wall between it and the light, Ka 0: under -ct the fill light of
+// ambient 0.1 still shows it, dim; with Ke 1 1 1 it glows.
 TEST_F(Pictures, KeMakesASurfaceGlow)
 {
     // the light stands at <30, 30, 30>, before the model, up and to the side
@@ -107,7 +158,8 @@ TEST_F(Pictures, KeMakesASurfaceGlow)
         for (int channel = 0; channel < 3; ++channel)
             means[glows] += MeanOf(picture, channel, 74, 86, 62, 74) / 3;
     }
-    EXPECT_LT(means[0], 40.0) << means[0] << " " << means[1];
+    EXPECT_GT(means[0], 50.0) << means[0] << " " << means[1]; // not black
+    EXPECT_LT(means[0], 120.0);
     EXPECT_GT(means[1], 200.0);
 }
 
@@ -177,4 +229,101 @@ TEST_F(Pictures, VertexColoursBlendAcrossTheFace)
             }
         }
     }
+}
+
+// -ct under the scene's light, on purpose-built models: a shiny red cube whose Ns is 0 stays
+// red; the highlight of a sphere narrows as Ns grows and never blinds; illum 0 is the colour
+// alone; a metal's highlight takes its colour.
+TEST_F(Pictures, FinishesLookAsTheMaterialsMean)
+{
+    Write("m.obj", "mtllib m.mtl\nusemtl m\n" + Sphere());
+    Write("m.mtl", "newmtl m\nKd 1 0 1\nillum 0\n");
+    const Picture flat = Render({"-ct"}, 160, 120);
+    const std::vector<std::pair<int, int>> sphere = MagentaPixels(flat);
+    ASSERT_GT(sphere.size(), 1500U);  // the sphere fills about a fifth of the picture
+    for (const auto& [x, y] : sphere) // unlit: one colour, no shading, no shadow
+        for (int channel = 0; channel < 3; ++channel)
+            ASSERT_EQ(flat.At(x, y, channel), flat.At(sphere[0].first, sphere[0].second, channel));
+
+    // a shiny red (Ks 0.9, Ns 0): every pixel as red as the light makes it, none whiter
+    Write("m.mtl", "newmtl m\nKd 0.6 0 0\nKa 0 0 0\nKs 0.9 0.9 0.9\nNs 0\nillum 2\n");
+    const Picture red = Render({"-ct"}, 160, 120);
+    int greenOrBlue = 0;
+    for (const auto& [x, y] : sphere) greenOrBlue = std::max({greenOrBlue, red.At(x, y, 1), red.At(x, y, 2)});
+    EXPECT_LE(greenOrBlue, 13);
+
+    // Ks 0.5 on grey: the pixels at more than half the highlight's peak above the matt sphere
+    // become fewer as Ns grows, and the brightest stays below 0.75 in linear light
+    Write("m.mtl", "newmtl m\nKd 0.4 0.4 0.4\nKs 0 0 0\nNs 100\n");
+    const Picture matt = Render({"-ct"}, 160, 120);
+    std::size_t lastArea = sphere.size() + 1;
+    for (const int ns : {10, 50, 250, 500}) {
+        SCOPED_TRACE(ns);
+        Write("m.mtl", "newmtl m\nKd 0.4 0.4 0.4\nKs 0.5 0.5 0.5\nNs " + std::to_string(ns) + "\n");
+        const Picture shiny = Render({"-ct"}, 160, 120);
+        double peak = 0.0, most = 0.0;
+        for (const auto& [x, y] : sphere) {
+            peak = std::max(peak, Luminance(shiny, x, y));
+            most = std::max(most, Luminance(shiny, x, y) - Luminance(matt, x, y));
+        }
+        ASSERT_GT(most, 0.005); // a highlight shows
+        std::size_t area = 0;
+        for (const auto& [x, y] : sphere) area += Luminance(shiny, x, y) - Luminance(matt, x, y) > most / 2;
+        EXPECT_LT(area, lastArea);
+        EXPECT_LT(peak, 0.75);
+        lastArea = area;
+    }
+
+    // Pm 1: the highlight is red like the surface; Pm 0: white, over the red
+    double cx = 0.0, cy = 0.0;
+    for (const auto& [x, y] : sphere) cx += x, cy += y;
+    cx /= static_cast<double>(sphere.size()), cy /= static_cast<double>(sphere.size());
+    const double radius = std::sqrt(static_cast<double>(sphere.size()) / M_PI);
+    std::vector<std::pair<int, int>> middle;
+    for (const auto& [x, y] : sphere)
+        if (std::hypot(x - cx, y - cy) < 0.7 * radius) middle.emplace_back(x, y);
+    int green[2] = {};
+    for (const int metal : {0, 1}) {
+        SCOPED_TRACE(metal);
+        Write("m.mtl", "newmtl m\nKd 0.8 0 0\nKs 0.5 0.5 0.5\nNs 300\nPm " + std::to_string(metal) + "\n");
+        const Picture picture = Render({"-ct"}, 160, 120);
+        // the brightest pixel of the middle of the disc: its rim mirrors the sky at a grazing angle
+        std::pair<int, int> brightest = middle[0];
+        for (const auto& [x, y] : middle)
+            if (Luminance(picture, x, y) > Luminance(picture, brightest.first, brightest.second))
+                brightest = {x, y};
+        EXPECT_GT(picture.At(brightest.first, brightest.second, 0), 200);
+        green[metal] = picture.At(brightest.first, brightest.second, 1);
+    }
+    EXPECT_GT(green[0], 60) << green[1];           // white light added to the red
+    EXPECT_LT(green[1], green[0] / 2) << green[0]; // the red surface's own colour
+}
+
+// A white room open towards the camera, deep enough that the scene's light does not reach its
+// floor, with a patch under the ceiling: with Ke the patch lights the floor beneath it.
+TEST_F(Pictures, AnEmitterLightsTheRoom)
+{
+    std::string obj = "mtllib m.mtl\nusemtl white\n";
+    obj += Quad({{-1, 0, -1}, {1, 0, -1}, {1, 0, 2.5}, {-1, 0, 2.5}});   // floor
+    obj += Quad({{-1, 2, -1}, {-1, 2, 2.5}, {1, 2, 2.5}, {1, 2, -1}});   // ceiling
+    obj += Quad({{-1, 0, -1}, {-1, 0, 2.5}, {-1, 2, 2.5}, {-1, 2, -1}}); // sides
+    obj += Quad({{1, 0, -1}, {1, 2, -1}, {1, 2, 2.5}, {1, 0, 2.5}});
+    obj += Quad({{-1, 0, -1}, {-1, 2, -1}, {1, 2, -1}, {1, 0, -1}}); // back
+    // the patch over the back of the floor, which the ceiling keeps from the light
+    obj += "usemtl lamp\n" +
+           Quad({{-0.4, 1.98, -0.9}, {0.4, 1.98, -0.9}, {0.4, 1.98, -0.1}, {-0.4, 1.98, -0.1}});
+    Write("m.obj", obj);
+    double floor[2] = {};
+    for (const bool emits : {false, true}) {
+        SCOPED_TRACE(emits);
+        Write("m.mtl", std::string("newmtl white\nKd 0.8 0.8 0.8\nKa 0 0 0\nnewmtl lamp\nKd 0.8 0.8 0.8\n") +
+                           (emits ? "Ke 8 8 8\n" : ""));
+        const Picture picture = Render({"-ct"}, 160, 120);
+        EXPECT_EQ(Read("m.pov").find("radiosity") != std::string::npos, emits);
+        // the floor under the patch, before the back wall
+        floor[emits] = (MeanOf(picture, 0, 72, 88, 81, 88) + MeanOf(picture, 1, 72, 88, 81, 88)) / 2;
+    }
+    // without Ke the floor has only the fill light; with it, well lit, and not blue from the sky
+    EXPECT_LT(floor[0], 100.0) << floor[1];
+    EXPECT_GT(floor[1], floor[0] + 60.0);
 }

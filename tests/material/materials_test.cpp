@@ -232,6 +232,15 @@ TEST_F(MaterialLibraryTest, TransparencyIllumEmissionAndIndexOfRefraction)
     EXPECT_EQ(huge.entries[0].illum, std::numeric_limits<int>::max());
     EXPECT_EQ(huge.entries[1].illum, std::numeric_limits<int>::min());
     EXPECT_EQ(huge.entries[2].illum, 4);
+    // the physically based keywords, held to 0 to 1; one that is no number says nothing
+    MaterialTable pbr;
+    Read("newmtl a\nPr 0.2\nPm 1.5\nPc -1\nPcr nan\nPs 0.4\nnewmtl b\n", pbr);
+    ASSERT_EQ(pbr.entries.size(), 2U);
+    EXPECT_EQ(pbr.entries[0].pr, 0.2);
+    EXPECT_EQ(pbr.entries[0].pm, 1.0);
+    EXPECT_EQ(pbr.entries[0].pc, 0.0);
+    EXPECT_EQ(pbr.entries[0].pcr, -1.0);
+    EXPECT_EQ(pbr.entries[1].pr, -1.0);
 }
 
 // A line ending in a backslash goes on in the next, in libraries too.
