@@ -64,7 +64,7 @@ void WriteTextureFile(ConversionState& state)
 {
     if (!OpenReportedOutput(state, state.files.textures, state.files.base + "t.inc")) return;
     const TextureOptions options{state.options.dialect, state.options.materialFinish,
-                                 state.options.transparency};
+                                 state.options.transparency, &state.files.images};
     WriteTextureInclude(state.files.textures, state.table, options);
     WriteColourTextures(state.files.textures, state.colours, state.table, options);
     if (!CloseOutput(state.files.textures)) state.failed = true;
@@ -148,7 +148,11 @@ void ConvertOpenedFile(ConversionState& state)
     WriteSceneFile(state);
     if (WritersOf(state.options.dialect).mapsImages) {
         ReportImageFiles(state.table);
-        ReportMissingImages(state.table, state.files.objFolder);
+        ImageFinder& images = state.files.images;
+        images.model = state.files.objName;
+        images.objFolder = state.files.objFolder;
+        images.outputFolder = state.options.outputFolder;
+        FindMapImages(images, state.table);
     }
     if (!state.options.lastConversion) state.buffers = ObjectBuffers{};
     if (state.options.transparency) ReportOpaqueTr(state.table);

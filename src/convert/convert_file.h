@@ -7,6 +7,7 @@
 
 #include "convert/conversion_options.h"
 #include "geometry/vertex_colours.h"
+#include "material/images.h"
 #include "material/materials.h"
 #include "mesh/object_buffers.h"
 #include "obj/object_names.h"
@@ -21,6 +22,7 @@ struct ConversionFiles {
     std::string base;      // the outputs' names: base + ".inc", "t.inc", "u.udo", ".pov"
     std::string objName;   // the OBJ file read
     std::string objFolder; // its folder, where libraries and images are also looked for
+    ImageFinder images;    // where the maps' image files were found (-uv)
     LineReader objFile;
     OutputFile include;
     OutputFile udo; // file stays null when it could not be created

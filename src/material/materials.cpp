@@ -55,12 +55,24 @@ void SettleTransparency(Material& material)
     }
 }
 
-void ApplyProperty(std::string_view keyword, std::string_view rest, Material& material)
+void ApplyProperty(std::string_view keyword, std::string_view rest, const std::string& folder,
+                   Material& material)
 {
+    const auto map = [&](std::string& name, MapSettings& settings) {
+        settings = MapSettings{};
+        settings.folder = folder;
+        name = ReadMapStatement(CutComment(rest), settings);
+    };
     if (keyword == "map_Kd") {
-        material.mapKd = UnescapeBlanks(MapFileName(CutComment(rest)));
+        map(material.mapKd, material.kdMap);
     } else if (keyword == "map_Bump" || keyword == "map_bump" || keyword == "bump") {
-        material.mapBump = UnescapeBlanks(MapFileName(CutComment(rest)));
+        map(material.mapBump, material.bumpMap);
+    } else if (keyword == "map_d") {
+        map(material.mapD, material.dMap);
+    } else if (keyword == "map_Ks") {
+        map(material.mapKs, material.ksMap);
+    } else if (keyword == "map_Ke") {
+        map(material.mapKe, material.keMap);
     } else if (keyword == "Ns") {
         material.ns = ReadNumber(rest);
     } else if (keyword == "Ka") {
@@ -113,7 +125,8 @@ std::int32_t AppendMaterial(MaterialTable& table, const std::string& name)
 
 namespace {
 // One statement of a library: newmtl starts an entry, the properties apply to the last one.
-void HandleLibraryLine(std::string_view line, std::string& name, MaterialTable& table)
+void HandleLibraryLine(std::string_view line, const std::string& folder, std::string& name,
+                       MaterialTable& table)
 {
     std::string_view keyword;
     std::string_view rest;
@@ -128,7 +141,7 @@ void HandleLibraryLine(std::string_view line, std::string& name, MaterialTable& 
         // the top of a library read after a usemtl made a placeholder gives that placeholder
         // properties: it is a material of the library's then
         if (!keyword.empty() && keyword.front() != '#') table.entries.back().placeholder = false;
-        ApplyProperty(keyword, rest, table.entries.back());
+        ApplyProperty(keyword, rest, folder, table.entries.back());
     }
 }
 } // namespace
@@ -143,6 +156,8 @@ bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
         CloseLineReader(reader);
         return true;
     }
+    // the library's maps are named relative to it
+    const std::string folder = std::filesystem::path(fileName).parent_path().string();
     std::string name;
     std::string joined; // a statement continued over lines ending in a backslash
     std::string_view line;
@@ -158,10 +173,10 @@ bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
             joined.append(line);
             line = joined;
         }
-        HandleLibraryLine(line, name, table);
+        HandleLibraryLine(line, folder, name, table);
         joined.clear();
     }
-    if (!joined.empty()) HandleLibraryLine(joined, name, table); // the file ended in a backslash
+    if (!joined.empty()) HandleLibraryLine(joined, folder, name, table); // the file ended in a backslash
     if (!table.entries.empty()) SettleTransparency(table.entries.back());
     CloseLineReader(reader);
     return true;
@@ -222,13 +237,22 @@ void ReportMissingLibrary(const std::string& name)
 void ReadMaterialLibraries(std::string_view rest, const std::string& objFolder, MaterialTable& table)
 {
     const std::string_view written = TrimTrailingSpace(CutComment(rest));
-    const std::string whole = UnescapeBlanks(written);
+    // some tools write a name with blanks in double quotes
+    const std::string whole = UnescapeBlanks(Unquoted(written));
     // a file name may hold blanks; only when the whole rest names nothing is it a list of names
     if (ReadLibraryNamed(whole, objFolder, table)) return;
     std::vector<std::string> names;
     for (std::size_t at = 0; at < written.size();) {
         while (at < written.size() && IsAsciiSpace(written[at])) ++at;
         const std::size_t start = at;
+        if (at < written.size() && written[at] == '"') { // a quoted name, up to its closing quote
+            const std::size_t close = written.find('"', at + 1);
+            if (close != std::string_view::npos) {
+                names.push_back(std::string(written.substr(at + 1, close - at - 1)));
+                at = close + 1;
+                continue;
+            }
+        }
         // a blank after a backslash is part of the name
         while (at < written.size() && !(IsAsciiSpace(written[at]) && !(at > 0 && written[at - 1] == '\\')))
             ++at;
@@ -272,22 +296,69 @@ int OptionArguments(std::string_view option)
 }
 } // namespace
 
-std::string_view MapFileName(std::string_view rest)
+namespace {
+// The options of a map statement and the rest after them (the file name); settings take the
+// values of those the texture include uses.
+std::string_view ReadMapOptions(std::string_view rest, MapSettings* settings)
 {
     rest = TrimTrailingSpace(TrimLeadingSpace(rest));
     for (;;) {
-        std::string_view word;
+        std::string_view option;
         std::string_view after;
-        SplitStatement(rest, word, after);
-        const int arguments = OptionArguments(word);
+        SplitStatement(rest, option, after);
+        const int arguments = OptionArguments(option);
         if (arguments == 0) return rest;
         rest = after;
+        double values[3] = {};
+        int count = 0;
+        std::string_view first;
         for (int k = 0; arguments < 0 ? k < 3 : k < arguments; ++k) {
+            std::string_view word;
             SplitStatement(rest, word, after);
             if (arguments < 0 && !IsNumberWord(word)) break;
+            if (k == 0) first = word;
+            if (arguments < 0) {
+                double value = 0.0;
+                if (ReadFiniteNumber(word, value)) values[count] = value;
+                ++count;
+            }
             rest = after;
         }
+        if (settings == nullptr) continue;
+        if (option == "-s" && count > 0) {
+            // one number scales both ways, as a uniform scale of the pattern
+            settings->scale[0] = values[0];
+            settings->scale[1] = count > 1 ? values[1] : values[0];
+        } else if (option == "-o" && count > 0) {
+            settings->offset[0] = values[0];
+            settings->offset[1] = count > 1 ? values[1] : 0.0;
+        } else if (option == "-clamp") {
+            settings->clamp = first == "on";
+        } else if (option == "-bm") {
+            double value = 0.0;
+            if (ReadFiniteNumber(first, value))
+                settings->bumpStrength = value, settings->hasBumpStrength = true;
+        } else if (option == "-imfchan") {
+            settings->alpha = first == "m";
+        }
     }
+}
+} // namespace
+
+std::string_view MapFileName(std::string_view rest)
+{
+    return ReadMapOptions(rest, nullptr);
+}
+
+std::string_view Unquoted(std::string_view text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+    return text;
+}
+
+std::string ReadMapStatement(std::string_view rest, MapSettings& settings)
+{
+    return UnescapeBlanks(Unquoted(ReadMapOptions(rest, &settings)));
 }
 
 std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table, bool quiet)

@@ -13,14 +13,30 @@
 
 #include "mesh/points.h"
 
+// The options of an image map statement that the texture include uses, and where its library
+// lies (the image is named relative to it). Other options are read and skipped.
+struct MapSettings {
+    std::string folder;            // the library's folder; empty: the working folder
+    double scale[2] = {1.0, 1.0};  // -s u v: the image repeats this many times across UV 0..1
+    double offset[2] = {0.0, 0.0}; // -o u v: the image moves by this much in UV
+    bool clamp = false;            // -clamp on: the image once, not repeated
+    double bumpStrength = 1.0;     // -bm
+    bool hasBumpStrength = false;
+    bool alpha = false; // -imfchan m: the image's matte (alpha) channel
+};
+
 struct Material {
     std::string name; // sanitised; the texture include declares name + "_texture"
     double ns = 0.0;
     Point3 ka{};
     Point3 kd{1.0, 1.0, 1.0};
     Point3 ks{};
-    std::string mapKd; // as the library writes it; empty: no map
+    std::string mapKd; // as the library writes it (options and quotes left out); empty: no map
     std::string mapBump;
+    std::string mapD;  // map_d: the cut-out (dark: clear)
+    std::string mapKs; // map_Ks: the highlight's strength
+    std::string mapKe; // map_Ke: where the surface glows
+    MapSettings kdMap, bumpMap, dMap, ksMap, keMap;
     double dissolve = 1.0; // d: 1 opaque, 0 clear
     bool hasDissolve = false;
     double transparency = 0.0; // Tr: 0 opaque, 1 clear
@@ -122,6 +138,11 @@ void ReadMaterialLibraries(std::string_view rest, const std::string& objFolder, 
 // The file name of a map statement's rest: its leading option words (-s 2 2 1, -clamp on, ...)
 // and trailing white space left out.
 std::string_view MapFileName(std::string_view rest);
+// The file name of a map statement's rest, its options read into settings: blanks escaped with
+// a backslash unescaped, and a name in double quotes ("my wood.png") without them.
+std::string ReadMapStatement(std::string_view rest, MapSettings& settings);
+// text without the double quotes round it, when it has them
+std::string_view Unquoted(std::string_view text);
 // Index of the first entry called name (already made a material name); a new name gets a
 // placeholder entry, announced on standard error.
 std::int32_t FindOrAddMaterial(const std::string& name, MaterialTable& table, bool quiet = false);

@@ -15,6 +15,8 @@
 
 enum class Dialect : std::uint8_t { Pov3Mesh, Mesh2 };
 
+struct TextureOptions;
+
 struct DialectWriters {
     const char* formatName; // in the console's "Exporting '%s' to %s format..." line
     // Adds the object's declaration to the mesh include's text (see AppendPov3Object); whether
@@ -26,10 +28,8 @@ struct DialectWriters {
     // left out), before its text is made elsewhere; counts that known gives are not counted again.
     void (*sayObjectNotes)(const std::string& name, const ObjectBuffers& buffers, const MaterialTable& table,
                            bool counts, const ObjectNotes& known);
-    // Appends one material's texture body (after "#declare NAME_texture =\n"); materialFinish: a
-    // finish block from the material's shading values (-ct); transmit: the share of light let
-    // through (-tr), 0 for opaque.
-    void (*appendTexture)(std::string& out, const Material& material, bool materialFinish, double transmit);
+    // Appends one material's texture body (after "#declare NAME_texture =\n") as the options ask.
+    void (*appendTexture)(std::string& out, const Material& material, const TextureOptions& options);
     std::size_t textPerFace; // about the bytes of mesh include text of one face
     bool mapsImages;         // the textures show the MTL's image maps, which are then reported
 };

@@ -152,10 +152,12 @@ FinishValues FinishOf(const Material& m)
     return f;
 }
 
-void AppendMaterialFinish(std::string& out, const Material& m, bool overImage)
+void AppendMaterialFinish(std::string& out, const Material& m, FinishParts parts)
 {
     FinishValues f = FinishOf(m);
-    if (overImage) f.highlight = f.coat = f.mirrors = false, f.metallic = 0.0;
+    if (!parts.highlight) f.highlight = f.coat = false, f.metallic = 0.0;
+    if (!parts.mirror) f.mirrors = false;
+    if (!parts.glow && !f.unlit) f.emits = false;
     out += "    finish {\n";
     AppendValue(out, "ambient", f.ambient);
     AppendValue(out, "diffuse", f.diffuse);

@@ -26,7 +26,14 @@ FinishValues FinishOf(const Material& m);
 // Whether a material gives off light of its own (Ke other than black): the scene then lights
 // with radiosity.
 bool Emits(const Material& m);
-// Appends the finish block ("    finish {" to "    }") of m. overImage: the block of the colour
-// layer that filters an image layer below it; POV-Ray adds the highlights and the mirror of
-// every layer, so they stand in the image layer's block alone.
-void AppendMaterialFinish(std::string& out, const Material& m, bool overImage = false);
+// Which parts of the finish a block holds: the colour layer that filters an image layer below it
+// has no highlight or mirror (POV-Ray adds those of every layer, so they stand in the image
+// layer's block alone); a specular map or a glow map switches the highlight or the glow.
+struct FinishParts {
+    bool highlight = true;
+    bool mirror = true;
+    bool glow = true;
+};
+constexpr FinishParts OverImage{false, false, true};
+// Appends the finish block ("    finish {" to "    }") of m.
+void AppendMaterialFinish(std::string& out, const Material& m, FinishParts parts = {});

@@ -1,6 +1,7 @@
 #include "output/texture_include.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "material/images.h"
@@ -19,20 +20,104 @@ void AppendTriple(std::string& out, const Point3& p)
     AppendFixed(out, p.z, 8, 5);
 }
 
-// transmit: the share of light the image lets through, or 0 for an opaque map
-void AppendMapLine(std::string& out, const char* head, const ImageMap& map, double transmit = 0.0)
+// A map of the material as the texture include uses it.
+struct MapUse {
+    bool present = false; // named, with a stem
+    bool exists = true;   // found, or not looked up (the name is then given as written)
+    ImageMap image;
+    std::string path; // the file POV-Ray is told to read
+    std::string file; // where that is from the working folder
+    const MapSettings* settings = nullptr;
+};
+
+MapUse UseOf(const std::string& name, const MapSettings& settings, const TextureOptions& options)
 {
-    out += head;
-    out += map.keyword;
-    out += " \"";
-    AppendPovFileName(out, PovPath(map.fileName));
-    if (transmit > 0.0) {
-        out += "\" transmit all ";
-        AppendFixed(out, transmit, 8, 5);
-        out += " } }\n";
-    } else {
-        out += "\" } }\n";
+    MapUse use;
+    if (name.empty()) return use;
+    use.image = SplitImageName(name);
+    use.present = !use.image.stem.empty();
+    use.settings = &settings;
+    use.path = use.file = PovPath(use.image.fileName);
+    if (const FoundImage* found = options.images ? FoundImageOf(*options.images, name, settings) : nullptr) {
+        use.exists = found->found;
+        use.path = found->path;
+        if (found->found) use.file = found->file;
     }
+    return use;
+}
+
+void AppendNumber(std::string& out, double value)
+{
+    AppendFixed(out, value, 0, 5);
+}
+
+// The map's -o and -s: the image at UV u * s + o.
+void AppendPlacement(std::string& out, const MapSettings& settings)
+{
+    if (settings.offset[0] != 0.0 || settings.offset[1] != 0.0) {
+        out += " translate <";
+        AppendNumber(out, -settings.offset[0]);
+        out += ", ";
+        AppendNumber(out, -settings.offset[1]);
+        out += ", 0>";
+    }
+    const double su = settings.scale[0], sv = settings.scale[1];
+    if ((su != 1.0 || sv != 1.0) && su != 0.0 && sv != 0.0 && std::isfinite(1.0 / su) &&
+        std::isfinite(1.0 / sv)) {
+        out += " scale <";
+        AppendNumber(out, 1.0 / su);
+        out += ", ";
+        AppendNumber(out, 1.0 / sv);
+        out += ", 1>";
+    }
+}
+
+// "KIND { KEYWORD "FILE" interpolate 2 ... }" and the placement; extra goes inside the block.
+void AppendImageBlock(std::string& out, const char* kind, const MapUse& use, const std::string& extra = {})
+{
+    out += kind;
+    out += " { ";
+    out += use.image.keyword;
+    out += " \"";
+    AppendPovFileName(out, use.path);
+    out += "\" interpolate 2";
+    if (use.settings->clamp) out += " once";
+    out += extra;
+    out += " }";
+    AppendPlacement(out, *use.settings);
+}
+
+// The image map's pigment line; transmit: the share of light the image lets through, 0 opaque.
+void AppendImageLine(std::string& out, const MapUse& use, double transmit)
+{
+    std::string extra;
+    if (transmit > 0.0) {
+        extra = " transmit all ";
+        AppendFixed(extra, transmit, 8, 5);
+    }
+    out += "    pigment { ";
+    AppendImageBlock(out, "image_map", use, extra);
+    out += " }\n";
+}
+
+void AppendBumpLine(std::string& out, const MapUse& use)
+{
+    std::string extra;
+    if (use.settings->hasBumpStrength) {
+        extra = " bump_size ";
+        AppendNumber(extra, use.settings->bumpStrength);
+    }
+    out += "    normal { ";
+    AppendImageBlock(out, "bump_map", use, extra);
+    out += " }\n";
+}
+
+// The pattern of a map for a texture_map or pigment_map: its grey, or its alpha channel where
+// -imfchan m asks or the image is one of colour with an alpha channel.
+void AppendPattern(std::string& out, const MapUse& use)
+{
+    AppendImageBlock(out, "image_pattern", use,
+                     use.settings->alpha || HasAlphaChannel(use.file) ? " use_alpha" : "");
 }
 
 void AppendColourLine(std::string& out, const Material& m, double transmit)
@@ -52,8 +137,10 @@ void AppendColourLine(std::string& out, const Material& m, double transmit)
 
 } // namespace
 
-void AppendPov3Texture(std::string& out, const Material& m, bool materialFinish, double transmit)
+void AppendPov3Texture(std::string& out, const Material& m, const TextureOptions& options)
 {
+    const bool materialFinish = options.materialFinish;
+    const double transmit = options.transparency ? Transmission(m) : 0.0;
     out += "texture {\n//     Texture map = '";
     out += m.mapKd;
     out += "'\n//     Bump map = '";
@@ -64,34 +151,125 @@ void AppendPov3Texture(std::string& out, const Material& m, bool materialFinish,
     out += "}\n\n";
 }
 
-void AppendMesh2Texture(std::string& out, const Material& m, bool materialFinish, double transmit)
+namespace {
+// The maps of a material that its mesh2 texture uses.
+struct Mesh2Maps {
+    MapUse texture, bump, cutOut, specular, glow;
+};
+
+// The texture body of one layer (pigment, normal, finish lines), as a texture_map of the glow
+// map, the specular map and the cut-out where they apply; imageLayer: the image's pigment, else
+// the colour's.
+void AppendLayerBody(std::string& out, const Material& m, const Mesh2Maps& maps,
+                     const TextureOptions& options, double transmit, bool cut, bool glowMap, bool specularMap,
+                     FinishParts parts)
 {
-    ImageMap texture;
-    ImageMap bump;
-    if (!m.mapKd.empty()) texture = SplitImageName(m.mapKd);
-    if (!m.mapBump.empty()) bump = SplitImageName(m.mapBump);
-    const bool hasTexture = !texture.stem.empty();
-    const bool hasBump = !bump.stem.empty();
-    if (hasTexture) {
-        out += "texture {\n";
-        AppendMapLine(out, "    pigment { image_map { ", texture, transmit);
-        if (hasBump) AppendMapLine(out, "    normal { bump_map { ", bump);
-        if (materialFinish) AppendMaterialFinish(out, m);
-        out += "}\n";
+    const auto split = [&](const MapUse& pattern, bool FinishParts::*part) {
+        out += "    ";
+        AppendPattern(out, pattern);
+        out += "\n    texture_map {\n        [0\n";
+        FinishParts off = parts;
+        off.*part = false;
+        AppendLayerBody(out, m, maps, options, transmit, false, glowMap && part != &FinishParts::glow,
+                        specularMap && part != &FinishParts::highlight, off);
+        out += "        ]\n        [1\n";
+        AppendLayerBody(out, m, maps, options, transmit, false, glowMap && part != &FinishParts::glow,
+                        specularMap && part != &FinishParts::highlight, parts);
+        out += "        ]\n    }\n";
+    };
+    if (cut) { // clear where the map is dark
+        out += "    ";
+        AppendPattern(out, maps.cutOut);
+        out += "\n    texture_map {\n        [0 pigment { color rgbt 1 }]\n        [1\n";
+        AppendLayerBody(out, m, maps, options, transmit, false, glowMap, specularMap, parts);
+        out += "        ]\n    }\n";
+        return;
     }
-    out += "texture {\n";
-    if (hasTexture) {
-        // the colour layer lies over the image and filters it: the picture is the image times Kd
-        // (the MTL's rule), and the image layer alone lets light through under -tr
-        out += "    pigment { color rgbf <";
-        AppendTriple(out, m.kd);
-        out += ", 1> }\n";
+    if (glowMap) return split(maps.glow, &FinishParts::glow);
+    if (specularMap) return split(maps.specular, &FinishParts::highlight);
+    if (maps.texture.present) {
+        AppendImageLine(out, maps.texture, transmit);
     } else {
         AppendColourLine(out, m, transmit);
     }
-    if (hasBump) AppendMapLine(out, "    normal { bump_map { ", bump);
-    if (materialFinish) AppendMaterialFinish(out, m, hasTexture);
+    if (maps.bump.present) AppendBumpLine(out, maps.bump);
+    if (options.materialFinish) AppendMaterialFinish(out, m, parts);
+}
+} // namespace
+
+namespace {
+// The layers of a material's mesh2 texture, its maps' files taken to be there.
+void AppendMesh2Layers(std::string& out, const Material& m, const Mesh2Maps& maps,
+                       const TextureOptions& options)
+{
+    const double transmit = options.transparency ? Transmission(m) : 0.0;
+    const bool cut = maps.cutOut.present;
+    out += "texture {\n";
+    AppendLayerBody(out, m, maps, options, transmit, cut, maps.glow.present, maps.specular.present, {});
+    if (!maps.texture.present) {
+        out += "}\n\n";
+        return;
+    }
+    // the colour layer lies over the image and filters it: the picture is the image times Kd
+    // (the MTL's rule), and the image layer alone lets light through under -tr
+    out += "}\ntexture {\n";
+    if (cut) {
+        out += "    pigment { ";
+        AppendPattern(out, maps.cutOut);
+        out += " pigment_map { [0 color rgbt 1] [1 color rgbf <";
+        AppendTriple(out, m.kd);
+        out += ", 1>] } }\n";
+    } else {
+        out += "    pigment { color rgbf <";
+        AppendTriple(out, m.kd);
+        out += ", 1> }\n";
+    }
+    if (maps.bump.present) AppendBumpLine(out, maps.bump);
+    if (options.materialFinish) AppendMaterialFinish(out, m, OverImage);
     out += "}\n\n";
+}
+
+// An image or bump map found nowhere: the declaration is written with and without it, and
+// POV-Ray takes the one its file_exists (which also searches the +L library paths) allows, so
+// that the scene renders with the colour, or smooth, where the image cannot be found.
+void AppendMesh2Variants(std::string& out, const Material& m, const Mesh2Maps& maps,
+                         const TextureOptions& options)
+{
+    for (MapUse Mesh2Maps::*map : {&Mesh2Maps::texture, &Mesh2Maps::bump}) {
+        const MapUse& use = maps.*map;
+        if (!use.present || use.exists) continue;
+        out += "#if (file_exists(\"";
+        AppendPovFileName(out, use.path);
+        out += "\"))\n";
+        Mesh2Maps with = maps;
+        (with.*map).exists = true;
+        AppendMesh2Variants(out, m, with, options);
+        out += "#else\n";
+        Mesh2Maps without = maps;
+        (without.*map).present = false;
+        AppendMesh2Variants(out, m, without, options);
+        out += "#end\n";
+        return;
+    }
+    AppendMesh2Layers(out, m, maps, options);
+}
+} // namespace
+
+void AppendMesh2Texture(std::string& out, const Material& material, const TextureOptions& options)
+{
+    Mesh2Maps maps;
+    maps.texture = UseOf(material.mapKd, material.kdMap, options);
+    maps.bump = UseOf(material.mapBump, material.bumpMap, options);
+    if (options.transparency) maps.cutOut = UseOf(material.mapD, material.dMap, options);
+    if (options.materialFinish) {
+        maps.specular = UseOf(material.mapKs, material.ksMap, options);
+        maps.glow = UseOf(material.mapKe, material.keMap, options);
+    }
+    // cut-out, specular and glow maps found nowhere are left out (the warning says so)
+    for (MapUse* use : {&maps.cutOut, &maps.specular, &maps.glow}) use->present = use->present && use->exists;
+    Material m = material;
+    if (maps.glow.present && !Emits(m)) m.ke = Point3{1.0, 1.0, 1.0}; // the image is the glow
+    AppendMesh2Variants(out, m, maps, options);
 }
 
 void AppendTextureDeclaration(std::string& out, const Material& material, const TextureOptions& options)
@@ -99,8 +277,7 @@ void AppendTextureDeclaration(std::string& out, const Material& material, const 
     out += "#declare ";
     out += material.name;
     out += "_texture =\n";
-    const double transmit = options.transparency ? Transmission(material) : 0.0;
-    WritersOf(options.dialect).appendTexture(out, material, options.materialFinish, transmit);
+    WritersOf(options.dialect).appendTexture(out, material, options);
 }
 
 void WriteTextureInclude(OutputFile& out, const MaterialTable& table, const TextureOptions& options)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "geometry/vertex_colours.h"
+#include "material/images.h"
 #include "material/materials.h"
 #include "output/dialects.h"
 #include "output/text_out.h"
@@ -12,16 +13,19 @@
 struct TextureOptions {
     Dialect dialect = Dialect::Pov3Mesh;
     bool materialFinish = false; // a finish block from the shading values (-ct)
-    bool transparency = false;   // transmit from the material's d or Tr
+    bool transparency = false;   // transmit from the material's d or Tr, and map_d's cut-outs
+    // where the maps' images were found; null: each is named as written and taken to be there
+    const ImageFinder* images = nullptr;
 };
 
 // Declares one texture per table entry into the open texture include out.
 void WriteTextureInclude(OutputFile& out, const MaterialTable& table, const TextureOptions& options);
 // One material's texture body in POV-Ray 3: the MTL's image names as comments, the flat colour.
-void AppendPov3Texture(std::string& out, const Material& material, bool materialFinish, double transmit);
+void AppendPov3Texture(std::string& out, const Material& material, const TextureOptions& options);
 // One material's texture body for mesh2 objects: its image map (map_Kd) and bump map (map_Bump)
-// UV-mapped, under the colour layer that filters them.
-void AppendMesh2Texture(std::string& out, const Material& material, bool materialFinish, double transmit);
+// UV-mapped, under the colour layer that filters them; map_d cuts it out under -tr, and under
+// -ct map_Ks and map_Ke switch its highlight and glow.
+void AppendMesh2Texture(std::string& out, const Material& material, const TextureOptions& options);
 // One material's declaration in the dialect the options choose.
 void AppendTextureDeclaration(std::string& out, const Material& material, const TextureOptions& options);
 // Declares the texture of every vertex colour of the file ("vc%u_texture", 0 white) after the

@@ -161,7 +161,8 @@ TEST_F(EndToEnd, TransparencyFromDissolveOrTr)
     EXPECT_EQ(declaration(pov3, "solid"), declaration(opaque, "solid"));
     ASSERT_EQ(Run({"-uv", "-tr", "t.obj"}).exitStatus, 0);
     const std::string mesh2 = Read("tt.inc");
-    EXPECT_TRUE(Holds(mesh2, "    pigment { image_map { png \"glass.png\" transmit all  0.60000 } }\n"))
+    EXPECT_TRUE(
+        Holds(mesh2, "    pigment { image_map { png \"glass.png\" interpolate 2 transmit all  0.60000 } }\n"))
         << mesh2;
     // the colour layer over the image only tints it: the image layer lets the light through
     EXPECT_TRUE(Holds(mesh2, "    pigment { color rgbf < 0.50000,  0.50000,  1.00000, 1> }\n"));

@@ -45,6 +45,9 @@ TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
                    "newmtl interior\nmap_Kd x\" } }#declare y = 1; .png\n");
     Write("q.obj", "mtllib q.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\ng tri\nusemtl odd\nf 1/1 2/1 3/1\n"
                    "usemtl interior\nf 1/1 3/1 2/1\n");
+    std::filesystem::create_directories(dir / "maps" / "odd\"name");
+    for (const char* image : {"maps/odd\"name/.png", "maps/bump.TGA", "x\" } }#declare y = 1; .png"})
+        Write(image, "");
     const RunResult run = Run({"-uv", "q.obj"});
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out.substr(run.out.find("Target POV-Ray texture file")),
@@ -54,15 +57,14 @@ TEST_F(EndToEnd, MapNamesWithQuotesAndBackslashesStayInsideTheirStrings)
               "Make sure x\" } }#declare y = 1; .png is in your POV path!\n\nComplete!\n");
     EXPECT_EQ(Read("qt.inc"),
               "#declare odd_texture =\ntexture {\n"
-              "    pigment { image_map { png \"maps/odd\\\"name/.png\" } }\n"
-              "    normal { bump_map { tga \"./maps/bump.TGA\" } }\n}\n"
+              "    pigment { image_map { png \"maps/odd\\\"name/.png\" interpolate 2 } }\n"
+              "    normal { bump_map { tga \"./maps/bump.TGA\" interpolate 2 } }\n}\n"
               "texture {\n    pigment { color rgbf < 0.20000,  0.40000,  0.60000, 1> }\n"
-              "    normal { bump_map { tga \"./maps/bump.TGA\" } }\n}\n\n"
+              "    normal { bump_map { tga \"./maps/bump.TGA\" interpolate 2 } }\n}\n\n"
               "#declare _interior_texture =\ntexture {\n"
-              "    pigment { image_map { png \"x\\\" } }#declare y = 1; .png\" } }\n}\n"
+              "    pigment { image_map { png \"x\\\" } }#declare y = 1; .png\" interpolate 2 } }\n}\n"
               "texture {\n    pigment { color rgbf < 1.00000,  1.00000,  1.00000, 1> }\n}\n\n");
     if (!CanRender()) return;
-    std::filesystem::create_directories(dir / "maps" / "odd\"name");
     const RunResult images = RunShell(dir, "convert -size 2x2 xc:gray 'png:maps/odd\"name/.png' && "
                                            "convert -size 2x2 xc:gray tga:maps/bump.TGA && "
                                            "convert -size 2x2 xc:gray 'png:x\" } }#declare y = 1; .png'");

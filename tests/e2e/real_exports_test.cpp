@@ -19,6 +19,8 @@ TEST_F(EndToEnd, IndentedAndPaddedStatementsOfAThreeDsMaxExport)
           "   \nf 1 3 2\n");
     Write("max.mtl", "newmtl skin \t\n\tKd 0.5 0.25 0.125\n    Ns 10\n  map_Kd -s 2 2 1 -clamp on wood.png \n"
                      "\tbump -bm 0.5 bumps.png\n");
+    Write("wood.png", "");
+    Write("bumps.png", "");
     const RunResult run = Run({"-uv", "max.obj"});
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_FALSE(Holds(run.err, "Dummy texture")) << run.err;
@@ -26,11 +28,15 @@ TEST_F(EndToEnd, IndentedAndPaddedStatementsOfAThreeDsMaxExport)
     EXPECT_TRUE(Holds(inc, "\n#declare crate =\nmesh2 {\n    vertex_vectors {\n        3,")) << inc;
     // the line of white space only ends the face run: its face makes an object of its own
     EXPECT_EQ(UnionNames(inc), (std::vector<std::string>{"crate", "object_2"}));
-    EXPECT_EQ(Read("maxt.inc"), "#declare skin_texture =\ntexture {\n"
-                                "    pigment { image_map { png \"wood.png\" } }\n"
-                                "    normal { bump_map { png \"bumps.png\" } }\n}\n"
-                                "texture {\n    pigment { color rgbf < 0.50000,  0.25000,  0.12500, 1> }\n"
-                                "    normal { bump_map { png \"bumps.png\" } }\n}\n\n");
+    // -s 2 2: the image twice each way; -clamp on: once; -bm: the bumps' strength
+    const std::string bump =
+        "    normal { bump_map { png \"bumps.png\" interpolate 2 bump_size 0.50000 } }\n";
+    EXPECT_EQ(
+        Read("maxt.inc"),
+        "#declare skin_texture =\ntexture {\n"
+        "    pigment { image_map { png \"wood.png\" interpolate 2 once } scale <0.50000, 0.50000, 1> }\n" +
+            bump + "}\ntexture {\n    pigment { color rgbf < 0.50000,  0.25000,  0.12500, 1> }\n" + bump +
+            "}\n\n");
 }
 
 TEST_F(EndToEnd, LibrariesOnOneLineOrWithBlanksInTheName)
@@ -73,14 +79,17 @@ TEST_F(EndToEnd, LibraryAndImagesBesideTheObjFileConvertedFromAnotherFolder)
     const RunResult run = Run({"-uv", "models/chair.obj"});
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_FALSE(Holds(run.err, "Dummy texture")) << run.err;
-    EXPECT_TRUE(Holds(Read("models/chairt.inc"), "image_map { png \"oak.png\" }"));
+    // the image as found from where the conversion ran, as the scene's includes are
+    EXPECT_TRUE(Holds(Read("models/chairt.inc"), "image_map { png \"models/oak.png\" interpolate 2 }"));
     EXPECT_TRUE(
         Holds(run.out, "Make sure oak.png is in your POV path!\nMake sure grain.png is in your POV path!\n"));
     // one line per library and per image found nowhere, the image lines right after the advice
     const std::string missing = "Material library 'nothere.mtl' not found\n";
     EXPECT_TRUE(Holds(run.err, missing)) << run.err;
     EXPECT_EQ(run.err.find(missing), run.err.rfind(missing));
-    const std::string tail = "Image file 'grain.png' not found: POV-Ray will stop on it\n";
+    const std::string tail =
+        "models/chair.obj: image 'grain.png' (map_Bump of material 'oak') not found: the "
+        "scene shows no bumps unless POV-Ray finds it on its library path\n";
     ASSERT_GE(run.err.size(), tail.size());
     EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
     EXPECT_FALSE(Holds(run.err, "'oak.png' not found"));
@@ -110,9 +119,9 @@ TEST_F(EndToEnd, JpegTextureRendersUnderUv)
     Write("j.mtl", "newmtl skin\nmap_Kd Skin Tex.JPG\n");
     const RunResult run = Run({"-uv", "j.obj"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_TRUE(Holds(Read("jt.inc"), "image_map { jpeg \"Skin Tex.JPG\" }"));
+    EXPECT_TRUE(Holds(Read("jt.inc"), "image_map { jpeg \"Skin Tex.JPG\" interpolate 2 }"));
     EXPECT_TRUE(Holds(run.out, "Make sure Skin Tex.JPG is in your POV path!\n"));
-    EXPECT_TRUE(Holds(run.err, "Image file 'Skin Tex.JPG' not found: POV-Ray will stop on it\n"));
+    EXPECT_TRUE(Holds(run.err, "j.obj: image 'Skin Tex.JPG' (map_Kd of material 'skin') not found"));
     if (!CanRender()) return;
     ASSERT_EQ(RunShell(dir, "convert -size 8x8 xc:orange 'jpeg:Skin Tex.JPG'").exitStatus, 0);
     const RunResult render = RenderWithPovray(dir, "j.pov", "j.png", 32, 24);

@@ -58,12 +58,12 @@ TEST(TextureDeclaration, FinishBlockFromShadingValues)
     // the colour layer over the image has no highlight of its own: POV-Ray would add both
     EXPECT_EQ(Declaration(m, Dialect::Mesh2, true),
               "#declare skin_texture =\ntexture {\n"
-              "    pigment { image_map { tga \"skin.tga\" } }\n"
-              "    normal { bump_map { png \"bump.png\" } }\n" +
+              "    pigment { image_map { tga \"skin.tga\" interpolate 2 } }\n"
+              "    normal { bump_map { png \"bump.png\" interpolate 2 } }\n" +
                   finish +
                   "}\ntexture {\n"
                   "    pigment { color rgbf < 0.80000,  0.60000,  0.50000, 1> }\n"
-                  "    normal { bump_map { png \"bump.png\" } }\n"
+                  "    normal { bump_map { png \"bump.png\" interpolate 2 } }\n"
                   "    finish {\n        ambient  0.10000\n        diffuse  1.00000\n    }\n}\n\n");
 }
 
@@ -78,19 +78,24 @@ TEST(TextureDeclaration, MegaPovLayersAndImageLines)
     const char* filtered = "texture {\n    pigment { color rgbf < 0.80000,  0.60000,  0.50000, 1> }\n}\n";
     const Case cases[] = {
         {"", "", ""},
-        {"skin.tga", "", "texture {\n    pigment { image_map { tga \"skin.tga\" } }\n}\n*"},
-        {"skin.bmp", "", "texture {\n    pigment { image_map { bmp \"skin.bmp\" } }\n}\n*"},
-        {"skin.BMP", "", "texture {\n    pigment { image_map { bmp \"skin.BMP\" } }\n}\n*"}, // as written
-        {"skin.jpg", "", "texture {\n    pigment { image_map { jpeg \"skin.jpg\" } }\n}\n*"},
-        {"Skin.TIFF", "", "texture {\n    pigment { image_map { tiff \"Skin.TIFF\" } }\n}\n*"},
-        {"skin.psd", "", "texture {\n    pigment { image_map { png \"skin.png\" } }\n}\n*"},
-        {"skin", "", "texture {\n    pigment { image_map { png \"skin.png\" } }\n}\n*"},
+        {"skin.tga", "", "texture {\n    pigment { image_map { tga \"skin.tga\" interpolate 2 } }\n}\n*"},
+        {"skin.bmp", "", "texture {\n    pigment { image_map { bmp \"skin.bmp\" interpolate 2 } }\n}\n*"},
+        {"skin.BMP", "",
+         "texture {\n    pigment { image_map { bmp \"skin.BMP\" interpolate 2 } }\n}\n*"}, // as written
+        {"skin.jpg", "", "texture {\n    pigment { image_map { jpeg \"skin.jpg\" interpolate 2 } }\n}\n*"},
+        {"Skin.TIFF", "", "texture {\n    pigment { image_map { tiff \"Skin.TIFF\" interpolate 2 } }\n}\n*"},
+        {"skin.psd", "", "texture {\n    pigment { image_map { png \"skin.png\" interpolate 2 } }\n}\n*"},
+        {"skin", "", "texture {\n    pigment { image_map { png \"skin.png\" interpolate 2 } }\n}\n*"},
         {".tga", "", ""},
-        {"C:/maps/skin.tga", "", "texture {\n    pigment { image_map { tga \"C:/maps/skin.tga\" } }\n}\n*"},
-        {"maps.old/skin", "", "texture {\n    pigment { image_map { png \"maps.png\" } }\n}\n*"},
-        {".\\maps\\skin.jpg", "", "texture {\n    pigment { image_map { jpeg \"./maps/skin.jpg\" } }\n}\n*"},
-        {"a\"b.png", "", "texture {\n    pigment { image_map { png \"a\\\"b.png\" } }\n}\n*"},
-        {"trail\\.png", "", "texture {\n    pigment { image_map { png \"trail/.png\" } }\n}\n*"},
+        {"C:/maps/skin.tga", "",
+         "texture {\n    pigment { image_map { tga \"C:/maps/skin.tga\" interpolate 2 } }\n}\n*"},
+        {"maps.old/skin", "",
+         "texture {\n    pigment { image_map { png \"maps.png\" interpolate 2 } }\n}\n*"},
+        {".\\maps\\skin.jpg", "",
+         "texture {\n    pigment { image_map { jpeg \"./maps/skin.jpg\" interpolate 2 } }\n}\n*"},
+        {"a\"b.png", "", "texture {\n    pigment { image_map { png \"a\\\"b.png\" interpolate 2 } }\n}\n*"},
+        {"trail\\.png", "",
+         "texture {\n    pigment { image_map { png \"trail/.png\" interpolate 2 } }\n}\n*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mapKd);
@@ -106,7 +111,7 @@ TEST(TextureDeclaration, MegaPovLayersAndImageLines)
     }
     EXPECT_EQ(Declaration(MaterialOf("skin", "", "bump.gif"), Dialect::Mesh2, false),
               "#declare skin_texture =\n" + std::string(colour) +
-                  "    normal { bump_map { gif \"bump.gif\" } }\n}\n\n");
+                  "    normal { bump_map { gif \"bump.gif\" interpolate 2 } }\n}\n\n");
 }
 
 // Reflection only under the illumination models that have it (3 to 7); emission from a Ke that
