@@ -48,14 +48,27 @@ bool OpenReportedOutput(ConversionState& state, OutputFile& out, const std::stri
     return false;
 }
 
+// The base name the scene and the mesh include name the other outputs by. With -o every output
+// lies in that folder, and the scene renders from there: the file name alone. Without it, the
+// name as given, from the working folder.
+std::string IncludeBase(const ConversionState& state)
+{
+    if (state.options.outputFolder.empty()) return state.files.base;
+    return std::filesystem::path(state.files.base).filename().string();
+}
+
 void WriteSceneFile(ConversionState& state)
 {
     if (!OpenReportedOutput(state, state.files.scene, state.files.base + ".pov")) return;
     SceneOptions options;
     options.zUp = state.options.zUp;
     options.gammaFirst = DeclaresColourTextures(state.colours, state.table);
-    options.radiosity = state.options.materialFinish &&
-                        std::any_of(state.table.entries.begin(), state.table.entries.end(), Emits);
+    const bool mapsImages = WritersOf(state.options.dialect).mapsImages;
+    options.radiosity =
+        state.options.materialFinish &&
+        std::any_of(state.table.entries.begin(), state.table.entries.end(),
+                    [&](const Material& m) { return Emits(m) || (mapsImages && !m.mapKe.empty()); });
+    options.includeBase = IncludeBase(state);
     WriteScene(state.files.scene, state.files.base, state.bounds, options);
     if (!CloseOutput(state.files.scene)) state.failed = true;
 }
@@ -120,7 +133,7 @@ void ConvertOpenedFile(ConversionState& state)
         return;
     }
     if (OpenReportedOutput(state, state.files.udo, base + "u.udo")) WriteUdoHeader(state.files.udo, base);
-    WriteMeshIncludeHead(state.files.include, base + "t.inc");
+    WriteMeshIncludeHead(state.files.include, IncludeBase(state) + "t.inc");
     threads.includeText.emplace(state.files.include, threads.pool->workers);
     threads.udoText.emplace(state.files.udo, threads.pool->workers);
 

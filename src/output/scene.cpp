@@ -133,7 +133,7 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     // srgb colours are read by the gamma in force: it must be set before the includes use them
     if (gammaFirst) out += "global_settings { assumed_gamma 1.0 }\n\n";
     out += "#include \"colors.inc\"\n\n#include \"";
-    AppendPovFileName(out, base + ".inc");
+    AppendPovFileName(out, (options.includeBase.empty() ? base : options.includeBase) + ".inc");
     out += gammaFirst ? "\"\n\n" : "\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n";
     out += "// ----------------------------------------\ncamera {\n    location ";
     AppendCameraVector(out, mx, cy, CameraZ(cz, halfDiagonal));

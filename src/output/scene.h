@@ -16,6 +16,8 @@ struct SceneOptions {
     // some material gives off light (-ct with a Ke): radiosity carries it to what the surfaces
     // face, under a grey fill in place of the sky's colour
     bool radiosity = false;
+    // the name the scene includes the mesh include by (".inc" added); empty: the base name
+    std::string includeBase;
 };
 
 // Writes the whole scene: head, includes, a camera framing bounds, sky, light, floor, the model.

@@ -204,6 +204,23 @@ void AppendMesh2Layers(std::string& out, const Material& m, const Mesh2Maps& map
 {
     const double transmit = options.transparency ? Transmission(m) : 0.0;
     const bool cut = maps.cutOut.present;
+    if (maps.texture.present && maps.texture.settings->clamp) {
+        // an image shown once leaves the rest of the surface clear in POV-Ray: a white layer
+        // under it shows the colour there, as the MTL's edge colour would
+        out += "texture {\n    pigment { ";
+        if (cut) {
+            AppendPattern(out, maps.cutOut);
+            out += " pigment_map { [0 color rgbt 1] [1 color rgb 1] } }\n";
+        } else if (transmit > 0.0) {
+            out += "color rgbt <1, 1, 1, ";
+            AppendFixed(out, transmit, 8, 5);
+            out += "> }\n";
+        } else {
+            out += "color rgb 1 }\n";
+        }
+        if (options.materialFinish) AppendMaterialFinish(out, m, OverImage);
+        out += "}\n";
+    }
     out += "texture {\n";
     AppendLayerBody(out, m, maps, options, transmit, cut, maps.glow.present, maps.specular.present, {});
     if (!maps.texture.present) {

@@ -136,7 +136,9 @@ TEST_F(EndToEnd, OutputFolderTakesTheOutputsOfTheLaterArguments)
     EXPECT_TRUE(Exists("other/lamp.pov"));
     EXPECT_FALSE(Exists("models/chair.inc") || Exists("table.inc") || Exists("scenes/new/lamp.inc"));
     EXPECT_TRUE(Holds(Read("scenes/new/chairt.inc"), "#declare oak_texture")); // library beside the OBJ
-    EXPECT_TRUE(Holds(Read("scenes/new/chair.inc"), "#include \"scenes/new/chairt.inc\""));
+    // the outputs name each other from their own folder, where the scene renders
+    EXPECT_TRUE(Holds(Read("scenes/new/chair.inc"), "#include \"chairt.inc\""));
+    EXPECT_TRUE(Holds(Read("scenes/new/chair.pov"), "#include \"chair.inc\""));
     EXPECT_TRUE(Holds(run.out, "Source Wavefront OBJ file:   models/chair.obj\n"));
     EXPECT_TRUE(Holds(run.out, "Target POV-Ray scene:        scenes/new/chair.pov\n"));
     // a folder that cannot be made: one line for each file argument
@@ -147,10 +149,10 @@ TEST_F(EndToEnd, OutputFolderTakesTheOutputsOfTheLaterArguments)
                                    "Sorry... Can't make the folder 'blocked/sub' for 'lamp.obj'\n"))
         << blocked.out;
     if (!CanRender()) return;
-    // POV-Ray resolves the includes from the folder it runs in: the one converted in
-    const RunResult render = RenderWithPovray(dir, "scenes/new/chair.pov", "chair.png", 32, 24);
+    // POV-Ray resolves the includes from the folder it runs in: the scene's
+    const RunResult render = RenderWithPovray(dir / "scenes" / "new", "chair.pov", "chair.png", 32, 24);
     EXPECT_EQ(render.exitStatus, 0) << Tail(render.err);
-    EXPECT_TRUE(Exists("chair.png"));
+    EXPECT_TRUE(Exists("scenes/new/chair.png"));
 }
 
 TEST_F(EndToEnd, EveryOptionIsDocumentedAndInstalled)

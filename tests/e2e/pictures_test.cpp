@@ -55,7 +55,33 @@ class Pictures : public EndToEnd {
         EXPECT_EQ(RunShell(dir, "convert m.png -depth 8 rgb:m.rgb").exitStatus, 0);
         return Picture{width, height, Read("m.rgb")};
     }
+    // Renders scene (NAME.pov) in folder (relative to dir) as POV-Ray runs there; no warning.
+    Picture RenderIn(const std::string& folder, const std::string& name, int width, int height)
+    {
+        const std::filesystem::path at = dir / folder;
+        const RunResult render = RenderWithPovray(at, name + ".pov", name + ".png", width, height);
+        EXPECT_EQ(render.exitStatus, 0) << Tail(render.err);
+        EXPECT_EQ((render.out + render.err).find("Warning:"), std::string::npos) << Tail(render.err);
+        EXPECT_EQ(RunShell(at, "convert " + name + ".png -depth 8 rgb:" + name + ".rgb").exitStatus, 0);
+        return Picture{width, height, ReadWhole(at / (name + ".rgb"))};
+    }
+    // An image of width x height pixels made by ImageMagick's convert with the drawing arguments.
+    void MakeImage(const std::string& name, const std::string& arguments)
+    {
+        ASSERT_EQ(RunShell(dir, "convert " + arguments + " png24:'" + name + "'").exitStatus, 0) << name;
+    }
 };
+
+// A square facing the camera whose UVs cover the image once.
+const std::string MappedSquare = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                 "f 1/1 2/2 3/3 4/4\n";
+// Dark pixels (all channels below 60) among the square's middle, and the runs of dark and light
+// along a row of its upper half.
+struct Darkness {
+    double share = 0.0;
+    int runs = 0;
+};
+Darkness DarknessOf(const struct Picture& picture);
 
 // Mean of one channel over columns x0 up to x1 and rows y0 up to y1.
 double MeanOf(const Picture& picture, int channel, int x0, int x1, int y0, int y1)
@@ -73,6 +99,24 @@ double MiddleMean(const Picture& picture, int channel)
     return MeanOf(picture, channel, picture.width / 3, 2 * picture.width / 3, picture.height / 3,
                   2 * picture.height / 3);
 }
+Darkness DarknessOf(const Picture& picture)
+{
+    // the square fills about x 42..118 and y 20..100 of a 160 x 120 picture
+    Darkness d;
+    int dark = 0, all = 0;
+    for (int y = 26; y < 94; ++y)
+        for (int x = 48; x < 112; ++x, ++all)
+            dark += picture.At(x, y, 0) < 60 && picture.At(x, y, 1) < 60 && picture.At(x, y, 2) < 60;
+    d.share = static_cast<double>(dark) / all;
+    bool last = false;
+    for (int x = 48; x < 112; ++x) {
+        const bool now = picture.At(x, 40, 0) < 60; // the upper row of squares
+        d.runs += x == 48 || now != last;
+        last = now;
+    }
+    return d;
+}
+
 // A sphere of radius 1 round the origin with its normals, as quads of 24 rings and 48 segments.
 std::string Sphere()
 {
@@ -326,4 +370,168 @@ TEST_F(Pictures, AnEmitterLightsTheRoom)
     // without Ke the floor has only the fill light; with it, well lit, and not blue from the sky
     EXPECT_LT(floor[0], 100.0) << floor[1];
     EXPECT_GT(floor[1], floor[0] + 60.0);
+}
+
+// A checker of two by two squares on a square: -s 2 2 repeats it twice each way, -o 0.5 0 moves
+// it by half (its colours trade places), -clamp on shows it once (a quarter of the square).
+TEST_F(Pictures, MapOptionsScaleMoveAndClampTheImage)
+{
+    MakeImage("checker.png",
+              "-size 2x2 xc:white -fill black -draw 'point 0,0' -draw 'point 1,1' -scale 64x64");
+    Write("m.obj", "mtllib m.mtl\nusemtl m\n" + MappedSquare);
+    struct Case {
+        const char* options;
+        double share; // of dark pixels
+        int runs;     // along the middle row
+    };
+    const Case cases[] = {
+        {"", 0.5, 2}, {"-s 2 2 1 ", 0.5, 4}, {"-o 0.5 0 0 ", 0.5, 2}, {"-clamp on -s 2 2 ", 0.125, 1}};
+    bool leftDark[2] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        Write("m.mtl", std::string("newmtl m\nKd 1 1 1\nmap_Kd ") + c.options + "checker.png\n");
+        const Picture picture = Render({"-uv"}, 160, 120);
+        const Darkness d = DarknessOf(picture);
+        EXPECT_NEAR(d.share, c.share, 0.06);
+        EXPECT_EQ(d.runs, c.runs);
+        const bool dark = picture.At(55, 35, 0) < 60;
+        if (*c.options == '\0') leftDark[0] = dark;
+        if (std::string(c.options).rfind("-o", 0) == 0) leftDark[1] = dark;
+    }
+    EXPECT_NE(leftDark[0], leftDark[1]);
+}
+
+// A square with a round map_d shows the floor and sky through its corners under -tr; a map_Ks
+// black on the upper half of a sphere leaves no highlight there; a map_Ke glows where it is white.
+TEST_F(Pictures, CutOutSpecularAndGlowMaps)
+{
+    MakeImage("round.png", "-size 64x64 xc:black -fill white -draw 'circle 32,32 32,2'");
+    Write("m.obj", "mtllib m.mtl\nusemtl m\n" + MappedSquare);
+    Write("m.mtl", "newmtl m\nKd 0.8 0.1 0.1\nmap_d round.png\n");
+    const Picture opaque = Render({"-uv"}, 160, 120);
+    const Picture cut = Render({"-uv", "-tr"}, 160, 120);
+    for (const auto& [x, y] :
+         {std::pair{47, 25}, std::pair{112, 25}, std::pair{47, 95}, std::pair{112, 95}}) {
+        SCOPED_TRACE(x * 1000 + y);
+        EXPECT_GT(opaque.At(x, y, 0), opaque.At(x, y, 1) + 40); // the red square
+        int change = 0;                                         // sky or floor through it
+        for (int channel = 0; channel < 3; ++channel)
+            change += std::abs(cut.At(x, y, channel) - opaque.At(x, y, channel));
+        EXPECT_GT(change, 60);
+    }
+    EXPECT_GT(cut.At(80, 60, 0), cut.At(80, 60, 2) + 40); // the disc stays
+
+    MakeImage("lefthalf.png", "-size 64x64 xc:black -fill white -draw 'rectangle 0,0 31,63'");
+    Write("m.mtl", "newmtl m\nKd 0.5 0.5 0.5\nmap_Ke lefthalf.png\n");
+    const Picture glow = Render({"-uv", "-ct"}, 160, 120);
+    // the image's left half on the picture's left, as the modelling program shows it
+    EXPECT_GT(MeanOf(glow, 1, 50, 70, 40, 80), MeanOf(glow, 1, 90, 110, 40, 80) + 50);
+
+    // the sphere with UVs: u round it, v from the bottom up
+    std::string sphere = "mtllib m.mtl\nusemtl m\n";
+    constexpr int Rings = 24, Segments = 48;
+    for (int i = 0; i <= Rings; ++i)
+        for (int j = 0; j <= Segments; ++j) {
+            const double theta = M_PI * i / Rings, phi = 2 * M_PI * j / Segments;
+            sphere += "v " + std::to_string(std::sin(theta) * std::cos(phi)) + " " +
+                      std::to_string(std::cos(theta)) + " " +
+                      std::to_string(std::sin(theta) * std::sin(phi)) + "\n";
+            sphere += "vn " + std::to_string(std::sin(theta) * std::cos(phi)) + " " +
+                      std::to_string(std::cos(theta)) + " " +
+                      std::to_string(std::sin(theta) * std::sin(phi)) + "\n";
+            sphere += "vt " + std::to_string(static_cast<double>(j) / Segments) + " " +
+                      std::to_string(1.0 - static_cast<double>(i) / Rings) + "\n";
+        }
+    for (int i = 0; i < Rings; ++i)
+        for (int j = 0; j < Segments; ++j) {
+            const int a = i * (Segments + 1) + j + 1, b = a + 1;
+            sphere += "f";
+            for (const int k : {a, b, b + Segments + 1, a + Segments + 1})
+                sphere += " " + std::to_string(k) + "/" + std::to_string(k) + "/" + std::to_string(k);
+            sphere += "\n";
+        }
+    Write("m.obj", sphere);
+    MakeImage("tophalf.png", "-size 64x64 xc:white -fill black -draw 'rectangle 0,0 63,31'");
+    double brightest[2] = {};
+    for (const bool mapped : {false, true}) {
+        Write("m.mtl", std::string("newmtl m\nKd 0.4 0.4 0.4\nKs 0.5 0.5 0.5\nNs 300\n") +
+                           (mapped ? "map_Ks tophalf.png\n" : ""));
+        const Picture picture = Render({"-uv", "-ct"}, 160, 120);
+        for (int y = 10; y < 60; ++y) // the upper half of the sphere, where the light's highlight is
+            for (int x = 40; x < 120; ++x)
+                if (std::abs(picture.At(x, y, 0) - picture.At(x, y, 2)) < 8)
+                    brightest[mapped] = std::max(brightest[mapped], Luminance(picture, x, y));
+    }
+    EXPECT_GT(brightest[0], brightest[1] + 0.08) << brightest[0] << " " << brightest[1];
+}
+
+// Image files where exporters put them, each found as a modelling program would, and named in the
+// texture include by where it was found; the render shows the image (red over a green Kd
+// filter's white: Kd 1 1 1).
+TEST_F(Pictures, ImagesAreFoundWhereExportersPutThem)
+{
+    struct Case {
+        const char* what;
+        const char* mtllib;  // the OBJ's statement
+        const char* library; // the library's file
+        const char* mapKd;   // its map statement's rest
+        const char* image;   // where the file is
+        const char* named;   // what the texture include names
+        bool reported;       // a line on standard error says where it was found
+    };
+    const Case cases[] = {
+        {"Windows path", "m.mtl", "m.mtl", "C:\\Users\\me\\tex.png", "tex.png", "tex.png", true},
+        {"absolute path of another machine", "m.mtl", "m.mtl", "/home/other/maps/tex.png", "tex.png",
+         "tex.png", true},
+        {"library in a subfolder with its maps", "sub/m.mtl", "sub/m.mtl", "tex.png", "sub/tex.png",
+         "sub/tex.png", false},
+        {"other letter case", "m.mtl", "m.mtl", "Tex.PNG", "tex.png", "tex.png", true},
+        {"quoted names", "\"my lib.mtl\"", "my lib.mtl", "\"my tex.png\"", "my tex.png", "my tex.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "sub");
+        MakeImage(c.image, "-size 4x4 xc:red");
+        Write(c.library, std::string("newmtl m\nKd 1 1 1\nmap_Kd ") + c.mapKd + "\n");
+        Write("m.obj", std::string("mtllib ") + c.mtllib + "\nusemtl m\n" + MappedSquare);
+        const RunResult run = Run({"-uv", "-q", "m.obj"});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_TRUE(Holds(Read("mt.inc"), std::string("image_map { png \"") + c.named + "\" interpolate 2 }"))
+            << Read("mt.inc");
+        EXPECT_EQ(Holds(run.err, "not found as named; using '" + std::string(c.image) + "'"), c.reported)
+            << run.err;
+        EXPECT_FALSE(Holds(run.err, "not found:")) << run.err;
+        const RunResult render = RenderWithPovray(dir, "m.pov", "m.png", 160, 120);
+        ASSERT_EQ(render.exitStatus, 0) << Tail(render.err);
+        ASSERT_EQ(RunShell(dir, "convert m.png -depth 8 rgb:m.rgb").exitStatus, 0);
+        const Picture picture{160, 120, Read("m.rgb")};
+        EXPECT_GT(MeanOf(picture, 0, 60, 100, 40, 80), MeanOf(picture, 1, 60, 100, 40, 80) + 80);
+    }
+}
+
+// An image found nowhere: a warning names the model, the material and the image, and the scene
+// renders with the material's colour. With -o the scene renders from its own folder, images
+// named from there.
+TEST_F(Pictures, AMissingImageLeavesTheColourAndScenesRenderFromTheirFolder)
+{
+    Write("m.obj", "mtllib m.mtl\nusemtl arm\n" + MappedSquare);
+    Write("m.mtl", "newmtl arm\nKd 0.1 0.8 0.1\nmap_Kd arm_dif.png\nmap_Bump arm_nrm.png\n");
+    const RunResult run = Run({"-uv", "-q", "m.obj"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(Holds(run.err,
+                      "m.obj: image 'arm_dif.png' (map_Kd of material 'arm') not found: the scene shows "
+                      "the material's colour"))
+        << run.err;
+    const Picture green = RenderIn(".", "m", 160, 120);
+    EXPECT_GT(MeanOf(green, 1, 60, 100, 40, 80), MeanOf(green, 0, 60, 100, 40, 80) + 80);
+
+    std::filesystem::create_directories(dir / "models");
+    Write("models/box.obj", "mtllib box.mtl\nusemtl m\n" + MappedSquare);
+    Write("models/box.mtl", "newmtl m\nKd 1 1 1\nmap_Kd tex.png\n");
+    MakeImage("models/tex.png", "-size 4x4 xc:red");
+    ASSERT_EQ(Run({"-uv", "-q", "-o", "scenes", "models/box.obj"}).exitStatus, 0);
+    EXPECT_TRUE(Holds(Read("scenes/boxt.inc"), "image_map { png \"../models/tex.png\" interpolate 2 }"));
+    const Picture red = RenderIn("scenes", "box", 160, 120);
+    EXPECT_GT(MeanOf(red, 0, 60, 100, 40, 80), MeanOf(red, 1, 60, 100, 40, 80) + 80);
 }

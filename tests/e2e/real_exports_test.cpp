@@ -28,12 +28,12 @@ TEST_F(EndToEnd, IndentedAndPaddedStatementsOfAThreeDsMaxExport)
     EXPECT_TRUE(Holds(inc, "\n#declare crate =\nmesh2 {\n    vertex_vectors {\n        3,")) << inc;
     // the line of white space only ends the face run: its face makes an object of its own
     EXPECT_EQ(UnionNames(inc), (std::vector<std::string>{"crate", "object_2"}));
-    // -s 2 2: the image twice each way; -clamp on: once; -bm: the bumps' strength
+    // -s 2 2: the image twice each way; -clamp on: once, over white; -bm: the bumps' strength
     const std::string bump =
         "    normal { bump_map { png \"bumps.png\" interpolate 2 bump_size 0.50000 } }\n";
     EXPECT_EQ(
         Read("maxt.inc"),
-        "#declare skin_texture =\ntexture {\n"
+        "#declare skin_texture =\ntexture {\n    pigment { color rgb 1 }\n}\ntexture {\n"
         "    pigment { image_map { png \"wood.png\" interpolate 2 once } scale <0.50000, 0.50000, 1> }\n" +
             bump + "}\ntexture {\n    pigment { color rgbf < 0.50000,  0.25000,  0.12500, 1> }\n" + bump +
             "}\n\n");

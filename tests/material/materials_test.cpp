@@ -166,6 +166,40 @@ TEST(MapFileName, LeavesOutTheOptionWordsOfTheMapSyntax)
     }
 }
 
+// The options the texture include applies, read from the statement; the name without quotes.
+TEST(ReadMapStatement, KeepsTheOptionsTheTexturesUse)
+{
+    struct Case {
+        const char* rest;
+        const char* name;
+        double su, sv, ou, ov;
+        bool clamp;
+        double bump; // 0: not given
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"wood.png", "wood.png", 1, 1, 0, 0, false, 0, false},
+        {"-s 2 3 1 wood.png", "wood.png", 2, 3, 0, 0, false, 0, false},
+        {"-s 2 wood.png", "wood.png", 2, 2, 0, 0, false, 0, false}, // one number: both ways
+        {"-o 0.5 0.25 0 -clamp on wood.png", "wood.png", 1, 1, 0.5, 0.25, true, 0, false},
+        {"-clamp off -bm 0.3 bumps.png", "bumps.png", 1, 1, 0, 0, false, 0.3, false},
+        {"-imfchan m \"my mask.png\"", "my mask.png", 1, 1, 0, 0, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        MapSettings settings;
+        EXPECT_EQ(ReadMapStatement(c.rest, settings), c.name);
+        EXPECT_EQ(settings.scale[0], c.su);
+        EXPECT_EQ(settings.scale[1], c.sv);
+        EXPECT_EQ(settings.offset[0], c.ou);
+        EXPECT_EQ(settings.offset[1], c.ov);
+        EXPECT_EQ(settings.clamp, c.clamp);
+        EXPECT_EQ(settings.hasBumpStrength, c.bump != 0.0);
+        EXPECT_EQ(settings.bumpStrength, c.bump != 0.0 ? c.bump : 1.0);
+        EXPECT_EQ(settings.alpha, c.alpha);
+    }
+}
+
 TEST_F(MaterialLibraryTest, ALibraryIsReadOnceUnderAnyName)
 {
     WriteWhole(dir / "m.mtl", "newmtl a\nnewmtl b\n");
