@@ -28,7 +28,8 @@ struct DialectWriters {
     // left out), before its text is made elsewhere; counts that known gives are not counted again.
     void (*sayObjectNotes)(const std::string& name, const ObjectBuffers& buffers, const MaterialTable& table,
                            bool counts, const ObjectNotes& known);
-    // Appends one material's texture body (after "#declare NAME_texture =\n") as the options ask.
+    // Appends the declaration of one material's texture ("#declare NAME_texture = ...") as the
+    // options ask.
     void (*appendTexture)(std::string& out, const Material& material, const TextureOptions& options);
     std::size_t textPerFace; // about the bytes of mesh include text of one face
     bool mapsImages;         // the textures show the MTL's image maps, which are then reported

@@ -112,12 +112,17 @@ void AppendBumpLine(std::string& out, const MapUse& use)
     out += " }\n";
 }
 
-// The pattern of a map for a texture_map or pigment_map: its grey, or its alpha channel where
-// -imfchan m asks or the image is one of colour with an alpha channel.
+// Whether a map's pattern is its alpha channel: where -imfchan m asks, or the image has one.
+bool UsesAlpha(const MapUse& use)
+{
+    return use.settings->alpha || HasAlphaChannel(use.file);
+}
+
+// The pattern of a map for a texture_map: its grey, or its alpha channel (which POV-Ray's
+// use_alpha reads as the transparency: 1 where the image is clear).
 void AppendPattern(std::string& out, const MapUse& use)
 {
-    AppendImageBlock(out, "image_pattern", use,
-                     use.settings->alpha || HasAlphaChannel(use.file) ? " use_alpha" : "");
+    AppendImageBlock(out, "image_pattern", use, UsesAlpha(use) ? " use_alpha" : "");
 }
 
 void AppendColourLine(std::string& out, const Material& m, double transmit)
@@ -139,6 +144,9 @@ void AppendColourLine(std::string& out, const Material& m, double transmit)
 
 void AppendPov3Texture(std::string& out, const Material& m, const TextureOptions& options)
 {
+    out += "#declare ";
+    out += m.name;
+    out += "_texture =\n";
     const bool materialFinish = options.materialFinish;
     const double transmit = options.transparency ? Transmission(m) : 0.0;
     out += "texture {\n//     Texture map = '";
@@ -157,61 +165,17 @@ struct Mesh2Maps {
     MapUse texture, bump, cutOut, specular, glow;
 };
 
-// The texture body of one layer (pigment, normal, finish lines), as a texture_map of the glow
-// map, the specular map and the cut-out where they apply; imageLayer: the image's pigment, else
-// the colour's.
-void AppendLayerBody(std::string& out, const Material& m, const Mesh2Maps& maps,
-                     const TextureOptions& options, double transmit, bool cut, bool glowMap, bool specularMap,
-                     FinishParts parts)
-{
-    const auto split = [&](const MapUse& pattern, bool FinishParts::*part) {
-        out += "    ";
-        AppendPattern(out, pattern);
-        out += "\n    texture_map {\n        [0\n";
-        FinishParts off = parts;
-        off.*part = false;
-        AppendLayerBody(out, m, maps, options, transmit, false, glowMap && part != &FinishParts::glow,
-                        specularMap && part != &FinishParts::highlight, off);
-        out += "        ]\n        [1\n";
-        AppendLayerBody(out, m, maps, options, transmit, false, glowMap && part != &FinishParts::glow,
-                        specularMap && part != &FinishParts::highlight, parts);
-        out += "        ]\n    }\n";
-    };
-    if (cut) { // clear where the map is dark
-        out += "    ";
-        AppendPattern(out, maps.cutOut);
-        out += "\n    texture_map {\n        [0 pigment { color rgbt 1 }]\n        [1\n";
-        AppendLayerBody(out, m, maps, options, transmit, false, glowMap, specularMap, parts);
-        out += "        ]\n    }\n";
-        return;
-    }
-    if (glowMap) return split(maps.glow, &FinishParts::glow);
-    if (specularMap) return split(maps.specular, &FinishParts::highlight);
-    if (maps.texture.present) {
-        AppendImageLine(out, maps.texture, transmit);
-    } else {
-        AppendColourLine(out, m, transmit);
-    }
-    if (maps.bump.present) AppendBumpLine(out, maps.bump);
-    if (options.materialFinish) AppendMaterialFinish(out, m, parts);
-}
-} // namespace
-
-namespace {
-// The layers of a material's mesh2 texture, its maps' files taken to be there.
-void AppendMesh2Layers(std::string& out, const Material& m, const Mesh2Maps& maps,
-                       const TextureOptions& options)
+// One texture of the material, its maps taken to be there and its finish of the given parts:
+// the image layer under the colour layer that filters it, or the colour alone.
+void AppendLayers(std::string& out, const Material& m, const Mesh2Maps& maps, const TextureOptions& options,
+                  FinishParts parts)
 {
     const double transmit = options.transparency ? Transmission(m) : 0.0;
-    const bool cut = maps.cutOut.present;
     if (maps.texture.present && maps.texture.settings->clamp) {
         // an image shown once leaves the rest of the surface clear in POV-Ray: a white layer
         // under it shows the colour there, as the MTL's edge colour would
         out += "texture {\n    pigment { ";
-        if (cut) {
-            AppendPattern(out, maps.cutOut);
-            out += " pigment_map { [0 color rgbt 1] [1 color rgb 1] } }\n";
-        } else if (transmit > 0.0) {
+        if (transmit > 0.0) {
             out += "color rgbt <1, 1, 1, ";
             AppendFixed(out, transmit, 8, 5);
             out += "> }\n";
@@ -222,35 +186,71 @@ void AppendMesh2Layers(std::string& out, const Material& m, const Mesh2Maps& map
         out += "}\n";
     }
     out += "texture {\n";
-    AppendLayerBody(out, m, maps, options, transmit, cut, maps.glow.present, maps.specular.present, {});
+    if (maps.texture.present) {
+        AppendImageLine(out, maps.texture, transmit);
+    } else {
+        AppendColourLine(out, m, transmit);
+    }
+    if (maps.bump.present) AppendBumpLine(out, maps.bump);
+    if (options.materialFinish) AppendMaterialFinish(out, m, parts);
     if (!maps.texture.present) {
         out += "}\n\n";
         return;
     }
     // the colour layer lies over the image and filters it: the picture is the image times Kd
     // (the MTL's rule), and the image layer alone lets light through under -tr
-    out += "}\ntexture {\n";
-    if (cut) {
-        out += "    pigment { ";
-        AppendPattern(out, maps.cutOut);
-        out += " pigment_map { [0 color rgbt 1] [1 color rgbf <";
-        AppendTriple(out, m.kd);
-        out += ", 1>] } }\n";
-    } else {
-        out += "    pigment { color rgbf <";
-        AppendTriple(out, m.kd);
-        out += ", 1> }\n";
-    }
+    out += "}\ntexture {\n    pigment { color rgbf <";
+    AppendTriple(out, m.kd);
+    out += ", 1> }\n";
     if (maps.bump.present) AppendBumpLine(out, maps.bump);
     if (options.materialFinish) AppendMaterialFinish(out, m, OverImage);
     out += "}\n\n";
 }
 
+// Declares name as the material's texture. A cut-out, a glow map and a specular map each switch
+// between two textures by their image, declared first (name with "_cut1", "_glow0" ...): POV-Ray
+// takes a layered texture in a texture_map only by its identifier.
+void DeclareSwitched(std::string& out, const std::string& name, const Material& m, const Mesh2Maps& maps,
+                     const TextureOptions& options, bool cut, bool glow, bool specular, FinishParts parts)
+{
+    const auto pattern = [&](const MapUse& use, const std::string& low, const std::string& high) {
+        out += "#declare ";
+        out += name;
+        out += " =\ntexture {\n    ";
+        AppendPattern(out, use);
+        out += "\n    texture_map {\n        [0 " + low + "]\n        [1 " + high + "]\n    }\n}\n\n";
+    };
+    if (cut) { // clear where the map is dark
+        DeclareSwitched(out, name + "_cut1", m, maps, options, false, glow, specular, parts);
+        const std::string clear = "pigment { color rgbt 1 }";
+        if (UsesAlpha(maps.cutOut)) {
+            pattern(maps.cutOut, name + "_cut1", clear);
+        } else {
+            pattern(maps.cutOut, clear, name + "_cut1");
+        }
+        return;
+    }
+    if (glow || specular) {
+        bool FinishParts::*part = glow ? &FinishParts::glow : &FinishParts::highlight;
+        const std::string tag = glow ? "_glow" : "_shine";
+        FinishParts off = parts;
+        off.*part = false;
+        DeclareSwitched(out, name + tag + "0", m, maps, options, false, false, glow && specular, off);
+        DeclareSwitched(out, name + tag + "1", m, maps, options, false, false, glow && specular, parts);
+        pattern(glow ? maps.glow : maps.specular, name + tag + "0", name + tag + "1");
+        return;
+    }
+    out += "#declare ";
+    out += name;
+    out += " =\n";
+    AppendLayers(out, m, maps, options, parts);
+}
+
 // An image or bump map found nowhere: the declaration is written with and without it, and
 // POV-Ray takes the one its file_exists (which also searches the +L library paths) allows, so
 // that the scene renders with the colour, or smooth, where the image cannot be found.
-void AppendMesh2Variants(std::string& out, const Material& m, const Mesh2Maps& maps,
-                         const TextureOptions& options)
+void DeclareVariants(std::string& out, const Material& m, const Mesh2Maps& maps,
+                     const TextureOptions& options)
 {
     for (MapUse Mesh2Maps::*map : {&Mesh2Maps::texture, &Mesh2Maps::bump}) {
         const MapUse& use = maps.*map;
@@ -260,15 +260,16 @@ void AppendMesh2Variants(std::string& out, const Material& m, const Mesh2Maps& m
         out += "\"))\n";
         Mesh2Maps with = maps;
         (with.*map).exists = true;
-        AppendMesh2Variants(out, m, with, options);
+        DeclareVariants(out, m, with, options);
         out += "#else\n";
         Mesh2Maps without = maps;
         (without.*map).present = false;
-        AppendMesh2Variants(out, m, without, options);
+        DeclareVariants(out, m, without, options);
         out += "#end\n";
         return;
     }
-    AppendMesh2Layers(out, m, maps, options);
+    DeclareSwitched(out, m.name + "_texture", m, maps, options, maps.cutOut.present, maps.glow.present,
+                    maps.specular.present, {});
 }
 } // namespace
 
@@ -286,14 +287,11 @@ void AppendMesh2Texture(std::string& out, const Material& material, const Textur
     for (MapUse* use : {&maps.cutOut, &maps.specular, &maps.glow}) use->present = use->present && use->exists;
     Material m = material;
     if (maps.glow.present && !Emits(m)) m.ke = Point3{1.0, 1.0, 1.0}; // the image is the glow
-    AppendMesh2Variants(out, m, maps, options);
+    DeclareVariants(out, m, maps, options);
 }
 
 void AppendTextureDeclaration(std::string& out, const Material& material, const TextureOptions& options)
 {
-    out += "#declare ";
-    out += material.name;
-    out += "_texture =\n";
     WritersOf(options.dialect).appendTexture(out, material, options);
 }
 

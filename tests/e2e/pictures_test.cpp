@@ -420,6 +420,17 @@ TEST_F(Pictures, CutOutSpecularAndGlowMaps)
         EXPECT_GT(change, 60);
     }
     EXPECT_GT(cut.At(80, 60, 0), cut.At(80, 60, 2) + 40); // the disc stays
+    // a leaf's image with its alpha channel as both the image and the cut-out, a specular map
+    // too: the image layer, its colour filter and the switches together
+    ASSERT_EQ(RunShell(dir, "convert -size 64x64 xc:none -fill red -draw 'circle 32,32 32,2' png32:leaf.png")
+                  .exitStatus,
+              0);
+    Write("m.mtl",
+          "newmtl m\nKd 1 1 1\nKs 0.5 0.5 0.5\nNs 200\nmap_Kd leaf.png\nmap_d leaf.png\nmap_Ks round.png\n");
+    const Picture leaf = Render({"-uv", "-tr", "-ct"}, 160, 120);
+    for (const auto& [x, y] : {std::pair{47, 25}, std::pair{112, 25}})
+        EXPECT_GT(leaf.At(x, y, 2), leaf.At(x, y, 0) + 40);
+    EXPECT_GT(leaf.At(80, 60, 0), leaf.At(80, 60, 2) + 100);
 
     MakeImage("lefthalf.png", "-size 64x64 xc:black -fill white -draw 'rectangle 0,0 31,63'");
     Write("m.mtl", "newmtl m\nKd 0.5 0.5 0.5\nmap_Ke lefthalf.png\n");
