@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -94,6 +96,45 @@ bool ReadSmoothOption(const std::string& argument, double& angle)
     return true;
 }
 
+// A number of the whole text; false for anything else.
+bool ReadWholeNumber(std::string_view text, double& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
+}
+
+// -view=AZIMUTH[,ELEVATION]: AZIMUTH from -360 to 360, ELEVATION from -89 to 89 (25 when not
+// given); false for any other word.
+bool ReadViewOption(const std::string& argument, double& azimuth, double& elevation)
+{
+    if (argument.rfind("-view=", 0) != 0) return false;
+    const std::string_view value = std::string_view(argument).substr(6);
+    const std::size_t comma = value.find(',');
+    double a = 0.0, e = 25.0;
+    if (!ReadWholeNumber(value.substr(0, comma), a) || !(a >= -360.0 && a <= 360.0)) return false;
+    if (comma != std::string_view::npos &&
+        (!ReadWholeNumber(value.substr(comma + 1), e) || !(e >= -89.0 && e <= 89.0)))
+        return false;
+    azimuth = a;
+    elevation = e;
+    return true;
+}
+
+// -lines, or -lines=RADIUS with a radius above 0; false for any other word.
+bool ReadLinesOption(const std::string& argument, double& radius)
+{
+    if (argument == "-lines") {
+        radius = 0.0;
+        return true;
+    }
+    double value = 0.0;
+    if (argument.rfind("-lines=", 0) != 0 || !ReadWholeNumber(std::string_view(argument).substr(7), value) ||
+        !(value > 0.0))
+        return false;
+    radius = value;
+    return true;
+}
+
 // Sets what a flag argument asks for; false for every other argument.
 bool ApplyFlag(const std::string& argument, ConversionOptions& options)
 {
@@ -109,6 +150,10 @@ bool ApplyFlag(const std::string& argument, ConversionOptions& options)
         options.zUp = true;
     } else if (ReadSmoothOption(argument, options.smoothAngle)) {
         options.smooth = true;
+    } else if (ReadViewOption(argument, options.azimuth, options.elevation)) {
+        options.view = true;
+    } else if (ReadLinesOption(argument, options.lineRadius)) {
+        options.lines = true;
     } else {
         return false;
     }
@@ -196,7 +241,18 @@ int main(int argc, char** argv)
     }
     if (!line.badWord.empty()) {
         const std::string shown = ShownOnTerminal(line.badWord);
-        if (line.badWord.rfind("-sm=", 0) == 0) {
+        if (line.badWord.rfind("-view", 0) == 0) {
+            std::fprintf(
+                stderr,
+                "Sorry... '%s' is no view: -view=AZIMUTH[,ELEVATION] takes degrees, AZIMUTH from -360 "
+                "to 360 and ELEVATION from -89 to 89 (see --help)\n",
+                shown.c_str());
+        } else if (line.badWord.rfind("-lines", 0) == 0) {
+            std::fprintf(stderr,
+                         "Sorry... '%s' is no line radius: -lines=RADIUS takes a RADIUS above 0, in the "
+                         "model's units (see --help)\n",
+                         shown.c_str());
+        } else if (line.badWord.rfind("-sm=", 0) == 0) {
             std::fprintf(stderr,
                          "Sorry... '%s' is no smoothing angle: -sm=DEGREES takes DEGREES above 0 and up to "
                          "180 (see --help)\n",

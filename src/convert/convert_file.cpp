@@ -1,6 +1,7 @@
 #include "convert/convert_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -11,6 +12,7 @@
 #include "material/images.h"
 #include "obj/faces.h"
 #include "output/finish.h"
+#include "output/lines.h"
 #include "output/mesh_include.h"
 #include "output/scene.h"
 #include "output/texture_include.h"
@@ -69,6 +71,9 @@ void WriteSceneFile(ConversionState& state)
         std::any_of(state.table.entries.begin(), state.table.entries.end(),
                     [&](const Material& m) { return Emits(m) || (mapsImages && !m.mapKe.empty()); });
     options.includeBase = IncludeBase(state);
+    options.view = state.options.view;
+    options.azimuth = state.options.azimuth;
+    options.elevation = state.options.elevation;
     WriteScene(state.files.scene, state.files.base, state.bounds, options);
     if (!CloseOutput(state.files.scene)) state.failed = true;
 }
@@ -79,6 +84,18 @@ void WriteTextureFile(ConversionState& state)
     const TextureOptions options{state.options.dialect, state.options.materialFinish,
                                  state.options.transparency, &state.files.images};
     WriteTextureInclude(state.files.textures, state.table, options);
+    if (state.options.lines) {
+        // a small share of the model's size, unless -lines=RADIUS gives it
+        const Bounds& b = state.bounds;
+        const double diagonal = b.min.x <= b.max.x
+                                    ? std::hypot(b.max.x / 2.0 - b.min.x / 2.0, b.max.y / 2.0 - b.min.y / 2.0,
+                                                 b.max.z / 2.0 - b.min.z / 2.0) *
+                                          2.0
+                                    : 0.0;
+        const double radius =
+            state.options.lineRadius > 0.0 ? state.options.lineRadius : std::max(diagonal / 400.0, 1e-6);
+        AppendLineRadius(state.files.textures.pending, std::isfinite(radius) ? radius : 1e-6);
+    }
     WriteColourTextures(state.files.textures, state.colours, state.table, options);
     if (!CloseOutput(state.files.textures)) state.failed = true;
 }
@@ -146,7 +163,7 @@ void ConvertOpenedFile(ConversionState& state)
 
     // objects with nothing to write are not declared, but for the last when no other had faces:
     // a file with nothing to write keeps its empty object and a union of it
-    const bool lastHasFaces = FaceCount(state.buffers.faces) > 0;
+    const bool lastHasFaces = FaceCount(state.buffers.faces) > 0 || HasLineElements(state.buffers.lines);
     WriteObject(state, SettleObjectName(state.groups), ObjectPlace::EndOfFile,
                 !state.reading.anyEarlierFaces);
     FinishText(*threads.includeText);
@@ -167,6 +184,13 @@ void ConvertOpenedFile(ConversionState& state)
         images.outputFolder = state.options.outputFolder;
         FindMapImages(images, state.table);
     }
+    if (state.reading.skippedLines > 0 || state.reading.skippedPoints > 0)
+        std::fprintf(stderr, "%lld line and %lld point elements skipped; -lines draws them\n",
+                     static_cast<long long>(state.reading.skippedLines),
+                     static_cast<long long>(state.reading.skippedPoints));
+    if (state.reading.lineCornersLeftOut > 0)
+        std::fprintf(stderr, "%lld corners of line and point elements name no vertex read; left out\n",
+                     static_cast<long long>(state.reading.lineCornersLeftOut));
     if (!state.options.lastConversion) state.buffers = ObjectBuffers{};
     if (state.options.transparency) ReportOpaqueTr(state.table);
     WriteTextureFile(state);

@@ -42,7 +42,10 @@ struct ObjectReading {
     std::int32_t currentMaterial = -1; // none until a usemtl, or the first face, sets it
     bool inFaces = false;              // the object being read has a face (or a usemtl) already
     bool smoothingOff = false;         // an "s off" or "s 0" is in force
-    bool anyEarlierFaces = false;      // an object before the current one had faces
+    bool anyEarlierFaces = false;      // an object before the current one had faces (or lines)
+    // l and p elements: skipped without -lines (line statements, points), and their corners that
+    // name no vertex read
+    std::int64_t skippedLines = 0, skippedPoints = 0, lineCornersLeftOut = 0;
 };
 
 // Text and faces of single statements, reused from one statement to the next of its kind.

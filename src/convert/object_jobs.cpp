@@ -14,6 +14,7 @@
 #include "mesh/object_edges.h"
 #include "obj/faces.h"
 #include "output/dialects.h"
+#include "output/lines.h"
 #include "output/mesh_faces.h"
 #include "output/udo.h"
 
@@ -107,9 +108,15 @@ void AppendObjectDeclaration(OrderedText& include, const std::string& name, cons
                              const std::shared_ptr<const void>& keep, bool declareEmpty,
                              std::atomic<std::uint8_t>& declared)
 {
-    const DeclarationOptions declaration{notes, declareEmpty, options.transparency};
-    const bool made =
+    const bool lines = options.lines && HasLineElements(buffers.lines);
+    // an object of lines alone is declared by them
+    const DeclarationOptions declaration{notes, declareEmpty && !lines, options.transparency};
+    bool made =
         WritersOf(options.dialect).appendObject(include, name, buffers, table, smooth, keep, declaration);
+    if (lines) {
+        AppendLineDeclaration(include, name, buffers.lines, buffers.vertices, table, made, keep);
+        made = true;
+    }
     declared.store(made ? 1 : 0);
 }
 
@@ -255,12 +262,13 @@ void WriteObject(ConversionState& state, const std::string& name, ObjectPlace pl
     if (job->buffers.fannedPolygons > 0 && !state.options.quiet)
         std::fprintf(stderr, "Object %s: %lld faces that cross themselves kept as fans\n", name.c_str(),
                      static_cast<long long>(job->buffers.fannedPolygons));
-    if (HasWorkers(threads.pool->workers) && FaceCount(job->buffers.faces) <= HereObjectFaces) {
+    // an object's line and point elements are about as much text as its faces
+    const std::size_t elements = FaceCount(job->buffers.faces) + job->buffers.lines.corners.size();
+    if (HasWorkers(threads.pool->workers) && elements <= HereObjectFaces) {
         WriteObjectHere(state, name, job, declareEmpty, declared);
         return;
     }
-    if (HasWorkers(threads.pool->workers) && place == ObjectPlace::MidFile &&
-        FaceCount(job->buffers.faces) <= WholeObjectFaces) {
+    if (HasWorkers(threads.pool->workers) && place == ObjectPlace::MidFile && elements <= WholeObjectFaces) {
         std::shared_ptr<const MaterialTable> table = TableCopy(state);
         if (table) {
             WriteWholeObject(state, name, job, std::move(table), declareEmpty, declared);

@@ -1,6 +1,7 @@
 #include "convert/statement_dispatch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "obj/faces.h"
 #include "output/mesh_faces.h"
 #include "output/mesh_include.h"
+#include "text/characters.h"
 #include "text/words.h"
 
 namespace {
@@ -79,7 +81,7 @@ void FinishObject(ConversionState& state)
 {
     if (!state.options.quiet) std::fputs("\nCurrent object finished...\n", stderr);
     const std::string& name = SettleObjectName(state.groups);
-    const bool hadFaces = FaceCount(state.buffers.faces) > 0;
+    const bool hadFaces = FaceCount(state.buffers.faces) > 0 || HasLineElements(state.buffers.lines);
     WriteObject(state, name);
     state.reading.anyEarlierFaces = state.reading.anyEarlierFaces || hadFaces;
     AdvanceGroupSlot(state.groups, hadFaces);
@@ -95,6 +97,49 @@ void SettleFaceMaterial(ConversionState& state)
     // a library's "default" gives them its look, but they keep the colours of their vertices
     if (!state.table.entries[static_cast<std::size_t>(state.reading.currentMaterial)].placeholder)
         state.table.paintedFallback = state.reading.currentMaterial;
+}
+
+// An l or p statement under -lines: its corners' vertices, each as f reads a corner's (the
+// number before any '/', negative counting back from the last vertex read), go into the object's
+// line elements; a corner that names no vertex read is left out (a polyline breaks there).
+void AddLineElements(ConversionState& state, std::string_view text, bool points)
+{
+    SettleFaceMaterial(state);
+    const std::int32_t material = state.reading.currentMaterial;
+    const std::int64_t total = RecordCount(state.buffers.vertices);
+    LineElements& lines = state.buffers.lines;
+    std::vector<LineRun>& runs = points ? lines.points : lines.polylines;
+    // a run of corners: a polyline needs two
+    const auto close = [&](std::uint32_t first) {
+        const auto count = static_cast<std::uint32_t>(lines.corners.size() - first);
+        if (count >= (points ? 1U : 2U)) {
+            runs.push_back(LineRun{first, count, material});
+        } else {
+            lines.corners.resize(first);
+        }
+    };
+    auto first = static_cast<std::uint32_t>(lines.corners.size());
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && IsAsciiSpace(text[at])) ++at;
+        if (at >= text.size() || text[at] == '#') break;
+        const std::size_t start = at;
+        while (at < text.size() && !IsAsciiSpace(text[at])) ++at;
+        const std::string_view token = text.substr(start, at - start);
+        const std::string_view number = token.substr(0, token.find('/'));
+        std::int64_t index = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
+        const bool read = error == std::errc{} && end == number.data() + number.size();
+        if (read && index < 0) index = total + 1 + index;
+        if (!read || index < 1 || index > total || lines.corners.size() >= UINT32_MAX) {
+            ++state.reading.lineCornersLeftOut;
+            close(first);
+            first = static_cast<std::uint32_t>(lines.corners.size());
+            continue;
+        }
+        lines.corners.push_back(static_cast<std::int32_t>(index));
+    }
+    close(first);
+    state.reading.inFaces = true;
 }
 
 // Where the next records of each list lie among the block's.
@@ -247,6 +292,22 @@ void HandleStatement(ConversionState& state, const ScannedBlock& block, const Sc
         state.reading.smoothingOff = group == "off" || group == "0";
         break;
     }
+    case StatementKind::Line:
+    case StatementKind::Point:
+        if (state.options.lines) {
+            AddLineElements(state, StatementText(block, line), line.kind == StatementKind::Point);
+        } else if (line.kind == StatementKind::Line) {
+            ++state.reading.skippedLines;
+        } else {
+            const std::string_view text = StatementText(block, line);
+            for (std::size_t at = 0; at < text.size();) { // one point per corner
+                while (at < text.size() && IsAsciiSpace(text[at])) ++at;
+                if (at >= text.size() || text[at] == '#') break;
+                ++state.reading.skippedPoints;
+                while (at < text.size() && !IsAsciiSpace(text[at])) ++at;
+            }
+        }
+        break;
     case StatementKind::Other:
         break;
     }
@@ -270,7 +331,10 @@ void HandleBlock(ConversionState& state, const ScannedBlock& block)
         }
         const ScannedLine& line = block.lines[at];
         ReportProgress(state, block.offset + static_cast<std::int64_t>(line.end));
-        if (state.reading.inFaces && TraitsOf(line.kind).endsFaces) FinishObject(state);
+        // under -lines, l and p statements belong to the object as its faces do
+        const bool element = line.kind == StatementKind::Line || line.kind == StatementKind::Point;
+        if (state.reading.inFaces && TraitsOf(line.kind).endsFaces && !(element && state.options.lines))
+            FinishObject(state);
         HandleStatement(state, block, line, used, asWritten);
     }
 }

@@ -9,6 +9,7 @@
 #include "mesh/borrowed_records.h"
 #include "mesh/edge_set.h"
 #include "mesh/face_list.h"
+#include "mesh/line_elements.h"
 #include "mesh/points.h"
 #include "mesh/record_store.h"
 
@@ -57,6 +58,7 @@ struct ObjectParts {
     std::int64_t fannedPolygons = 0;           // polygons in which no ear was found: kept as fans
     std::vector<CutOutline> cutOutlines;       // in face order
     std::vector<std::int32_t> outlineVertices; // global vertex indices of their corners
+    LineElements lines;                        // with -lines: its l and p elements
 };
 // Notes the outline of a polygon of count corners whose triangles start at face firstFace.
 void NoteCutOutline(ObjectParts& parts, std::size_t firstFace, const Corner* corners, std::size_t count);

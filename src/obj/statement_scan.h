@@ -27,6 +27,8 @@ enum class StatementKind : std::uint8_t {
     Usemtl,
     Face,
     Smoothing,
+    Line,  // l: a polyline through vertices
+    Point, // p: points at vertices
 };
 
 // The text of a statement that its handler takes: none, what follows the keyword, or that without
@@ -59,6 +61,10 @@ inline constexpr StatementTraits Statements[] = {
     {"usemtl", StatementKind::Usemtl, StatementTextForm::Trimmed, RunList::None, false},
     {"f", StatementKind::Face, StatementTextForm::None, RunList::Faces, false},
     {"s", StatementKind::Smoothing, StatementTextForm::Trimmed, RunList::None, true},
+    // without -lines they are skipped and end a run of faces as any other statement; with it
+    // they belong to the object as its faces do (the dispatch decides)
+    {"l", StatementKind::Line, StatementTextForm::AsWritten, RunList::None, true},
+    {"p", StatementKind::Point, StatementTextForm::AsWritten, RunList::None, true},
 };
 constexpr const StatementTraits& TraitsOf(StatementKind kind)
 {
@@ -71,7 +77,7 @@ constexpr bool RowsFollowKinds()
     return true;
 }
 static_assert(RowsFollowKinds() &&
-              std::size(Statements) == static_cast<std::size_t>(StatementKind::Smoothing) + 1);
+              std::size(Statements) == static_cast<std::size_t>(StatementKind::Point) + 1);
 // A keyword of up to eight characters as one number, for comparing it at once.
 constexpr std::uint64_t PackedKeyword(std::string_view keyword)
 {

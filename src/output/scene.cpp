@@ -1,6 +1,7 @@
 #include "output/scene.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -69,6 +70,75 @@ double FloorHeight(double lowest, double halfDiagonal)
 } // namespace
 
 namespace {
+// A number as POV-Ray reads it back exactly: the shortest text of the double.
+void AppendExact(std::string& out, double value)
+{
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, error == std::errc{} ? end : buffer);
+}
+
+constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
+
+// The unit vector from the centre towards azimuth and elevation (degrees) in the model's
+// coordinates (y up, 0 azimuth the front, +z), as the scene has it: mirrored in x.
+Point3 Towards(double azimuth, double elevation)
+{
+    const double a = azimuth * DegreesToRadians, e = elevation * DegreesToRadians;
+    return Point3{0.0 - std::sin(a) * std::cos(e), std::sin(e), std::cos(a) * std::cos(e)};
+}
+
+void AppendVector(std::string& out, const Point3& p)
+{
+    out += '<';
+    AppendExact(out, p.x);
+    out += ", ";
+    AppendExact(out, p.y);
+    out += ", ";
+    AppendExact(out, p.z);
+    out += '>';
+}
+
+// The camera and light of -view. The camera stands where the bounding sphere (radius, round the
+// centre) fits the picture's height and width with 10 % to spare, whatever their ratio: POV-Ray's
+// field of view is 2 atan(1/2) high at a right of the picture's width over its height, and the
+// narrower of the two sides decides. The light stands above, to the camera's side and behind
+// it, so that the lit side faces the camera and the shadow falls on the floor.
+// The radius framed: at least a step that the centre's coordinates can take (a model far from the
+// origin would otherwise get a camera where it looks).
+double FramedRadius(const Point3& centre, double radius)
+{
+    const double far = std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z)});
+    return std::max({radius, 1e-9 * far, 1e-6});
+}
+
+void AppendView(std::string& out, const Point3& centre, double radius, const SceneOptions& options)
+{
+    const double r = FramedRadius(centre, radius);
+    const Point3 to = Towards(options.azimuth, options.elevation);
+    out += "// ----------------------------------------\ncamera {\n    right    x*image_width/image_height\n"
+           "    location ";
+    AppendVector(out, centre);
+    out += " + ";
+    AppendExact(out, 1.1 * r);
+    out += " / sin(atan(0.5 * min(1, image_width/image_height))) * ";
+    AppendVector(out, to);
+    out += "\n    look_at  ";
+    AppendVector(out, centre);
+    out += "\n}\n\n";
+}
+
+void AppendViewLight(std::string& out, const Point3& centre, double radius, const SceneOptions& options)
+{
+    const double r = FramedRadius(centre, radius);
+    const double distance = std::max(52.0, 3.0 * 1.1 * r / std::sin(std::atan(0.5)) + r);
+    const Point3 to = Towards(options.azimuth - 45.0, std::clamp(options.elevation + 30.0, 35.0, 80.0));
+    out += "light_source { ";
+    AppendVector(out,
+                 Point3{centre.x + distance * to.x, centre.y + distance * to.y, centre.z + distance * to.z});
+    out += " color White }\n";
+}
+
 // Radiosity, for a scene whose surfaces give off light: POV-Ray 3.7 then drops every ambient, and
 // the emitting surfaces light what they face. The sky would light the model as a blue lamp all
 // round, so the camera and mirrors see the sky's colour on a sphere that radiosity does not see,
@@ -135,17 +205,26 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     out += "#include \"colors.inc\"\n\n#include \"";
     AppendPovFileName(out, (options.includeBase.empty() ? base : options.includeBase) + ".inc");
     out += gammaFirst ? "\"\n\n" : "\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n";
-    out += "// ----------------------------------------\ncamera {\n    location ";
-    AppendCameraVector(out, mx, cy, CameraZ(cz, halfDiagonal));
-    out += "    look_at  ";
-    AppendCameraVector(out, mx, cy, cz);
-    out += "}\n\n";
+    if (options.view && HasVertices(bounds)) {
+        AppendView(out, Point3{mx, cy, cz}, halfDiagonal, options);
+    } else {
+        // the picture's own proportions: POV-Ray's default right is 4:3 whatever the size
+        out += "// ----------------------------------------\ncamera {\n    location ";
+        AppendCameraVector(out, mx, cy, CameraZ(cz, halfDiagonal));
+        out += "    right    x*image_width/image_height\n    look_at  ";
+        AppendCameraVector(out, mx, cy, cz);
+        out += "}\n\n";
+    }
     if (options.radiosity) {
         AppendRadiosity(out, Point3{mx, cy, cz}, halfDiagonal);
     } else {
         out += "sky_sphere { pigment { color SkyBlue } }\n\n";
     }
-    AppendLight(out, bounds, Point3{mx, cy, cz}, halfDiagonal);
+    if (options.view && HasVertices(bounds)) {
+        AppendViewLight(out, Point3{mx, cy, cz}, halfDiagonal, options);
+    } else {
+        AppendLight(out, bounds, Point3{mx, cy, cz}, halfDiagonal);
+    }
     out += "\n// ----------------------------------------\nplane { y, ";
     if (HasVertices(bounds)) {
         AppendFixed(out, FloorHeight(bounds.min.y, halfDiagonal), 0, 3);

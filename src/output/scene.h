@@ -18,6 +18,10 @@ struct SceneOptions {
     bool radiosity = false;
     // the name the scene includes the mesh include by (".inc" added); empty: the base name
     std::string includeBase;
+    // -view: the camera turned round the model's vertical axis by azimuth degrees from the front
+    // (+z) and raised by elevation degrees, at the distance that frames the bounding sphere
+    bool view = false;
+    double azimuth = 0.0, elevation = 25.0;
 };
 
 // Writes the whole scene: head, includes, a camera framing bounds, sky, light, floor, the model.

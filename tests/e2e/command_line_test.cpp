@@ -158,8 +158,8 @@ TEST_F(EndToEnd, OutputFolderTakesTheOutputsOfTheLaterArguments)
 TEST_F(EndToEnd, EveryOptionIsDocumentedAndInstalled)
 {
     const std::set<std::string> options = ListedOptions(Run({"--help"}).out);
-    EXPECT_EQ(options, (std::set<std::string>{"-uv", "-ct", "-q", "-sm", "-tr", "-zup", "-o", "-j", "-h",
-                                              "--help", "--version"}));
+    EXPECT_EQ(options, (std::set<std::string>{"-uv", "-ct", "-q", "-sm", "-tr", "-zup", "-view", "-lines", "-o",
+                                              "-j", "-h", "--help", "--version"}));
     const std::string man = ReadWhole(MESHFERRY_MAN_PAGE);
     const std::string readme = ReadWhole(MESHFERRY_README);
     for (const std::string& option : options) {

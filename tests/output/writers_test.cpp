@@ -445,7 +445,7 @@ TEST(WriteScene, FramesTheMirroredBoundsFromPositiveZ)
                       "#include \"colors.inc\"\n\n#include \"dir/figure.inc\"\n\n"
                       "global_settings { assumed_gamma 1.0 }\n\n"
                       "// ----------------------------------------\ncamera {\n    location ") +
-                      c.location + "\n    look_at  " + c.lookAt +
+                      c.location + "\n    right    x*image_width/image_height\n    look_at  " + c.lookAt +
                       "\n}\n\nsky_sphere { pigment { color SkyBlue } }\n\n"
                       "light_source { " +
                       c.light +

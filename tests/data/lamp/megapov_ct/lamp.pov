@@ -17,6 +17,7 @@ global_settings { assumed_gamma 1.0 }
 // ----------------------------------------
 camera {
     location < 0.000,  0.100,  3.286>
+    right    x*image_width/image_height
     look_at  < 0.000,  0.100,  0.000>
 }
 
