@@ -13,8 +13,8 @@ trap 'rm -rf "$work"' EXIT
 cp "$models"/* "$root"/examples/* "$work"/
 cd "$work"
 # options and model of each picture, in the order of the sheet
-tiles=("-uv lamp.obj" "-uv -ct spider.obj" "WusonOBJ.obj" "-zup -sm regr01.obj" "-zup -tr regr01.obj"
-    "cube_with_vertexcolors.obj")
+tiles=("-uv -view=30,20 lamp.obj" "-uv -ct -view=-35,20 spider.obj" "-view=-140 WusonOBJ.obj"
+    "-zup -sm -view=35,25 regr01.obj" "-zup -tr -view=-35,30 regr01.obj" "-view=45,30 cube_with_vertexcolors.obj")
 pictures=()
 for k in "${!tiles[@]}"; do
     set -- ${tiles[$k]}
@@ -22,9 +22,11 @@ for k in "${!tiles[@]}"; do
     "$root/build/meshferry" -q "$@" >/dev/null 2>&1
     povray -D +W400 +H300 +A0.3 "+I${model%.obj}.pov" "+Otile$k.png" >/dev/null 2>&1
     convert "tile$k.png" -gravity south -background white -splice 0x26 -font DejaVu-Sans-Mono \
-        -pointsize 15 -annotate +0+4 "meshferry ${tiles[$k]}" "label$k.png"
+        -pointsize 13 -annotate +0+4 "meshferry ${tiles[$k]}" "label$k.png"
     pictures+=("label$k.png")
 done
 # two rows of three
-convert \( "${pictures[@]:0:3}" +append \) \( "${pictures[@]:3:3}" +append \) -append "$root/docs/gallery.png"
+# without the time chunks, so that the same pixels make the same file
+convert \( "${pictures[@]:0:3}" +append \) \( "${pictures[@]:3:3}" +append \) -append \
+    -strip -define png:exclude-chunks=date,time "$root/docs/gallery.png"
 echo "wrote docs/gallery.png"
