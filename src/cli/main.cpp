@@ -8,10 +8,13 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "cli/usage.h"
 #include "convert/convert_arguments.h"
@@ -171,20 +174,58 @@ bool ReadThreadCount(const char* text, int& threads)
     return true;
 }
 
-// The default of -j: every core that is online.
+// The default of -j: the CPUs this process may run on (its affinity, as taskset sets it), else
+// every core that is online.
 int OnlineCores()
 {
-    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    long cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    if (cores < 1) cores = ::sysconf(_SC_NPROCESSORS_ONLN);
     return cores < 1 ? 1 : cores > MaxThreads ? MaxThreads : static_cast<int>(cores);
+}
+
+// One argument of the command line as the conversions read it: the long forms (--output DIR,
+// --output=DIR, --jobs N, --jobs=N, --quiet) made short, and an option's value joined to it.
+struct Argument {
+    std::string word;  // "-o", "-j", a flag, or a file argument
+    std::string value; // of -o and -j
+    bool hasValue = false;
+    std::string written; // as the user wrote it, for the messages
+};
+
+std::vector<Argument> ReadArguments(int argc, char** argv)
+{
+    std::vector<Argument> arguments;
+    for (int i = 1; i < argc; ++i) {
+        Argument a;
+        a.word = a.written = argv[i];
+        for (const auto& [longForm, shortForm] : {std::pair{"--output", "-o"}, std::pair{"--jobs", "-j"}}) {
+            const std::string prefix = std::string(longForm) + "=";
+            if (a.word == longForm) {
+                a.word = shortForm;
+            } else if (a.word.rfind(prefix, 0) == 0) {
+                a.value = a.word.substr(prefix.size());
+                a.hasValue = true;
+                a.word = shortForm;
+            }
+        }
+        if (a.word == "--quiet") a.word = "-q";
+        if ((a.word == "-o" || a.word == "-j") && !a.hasValue && i + 1 < argc) {
+            a.value = argv[++i];
+            a.hasValue = true;
+        }
+        arguments.push_back(std::move(a));
+    }
+    return arguments;
 }
 
 // What the whole command line asks for before anything is converted.
 struct CommandLine {
     bool help = false;
     bool version = false;
-    bool missingFolder = false; // -o as the last argument
-    bool badThreads = false;    // -j without a number of threads
-    std::string badWord;        // the first word like an option that is neither one nor a file
+    std::string badWord;               // the first word like an option that is neither one nor a file
+    std::vector<std::string> refusals; // one Sorry line each, before any conversion
     int files = 0;
 };
 
@@ -196,27 +237,42 @@ bool IsMistypedOption(const std::string& argument)
     return !argument.empty() && argument[0] == '-' && !NamesObjFile(argument);
 }
 
-CommandLine ScanCommandLine(int argc, char** argv)
+CommandLine ScanCommandLine(const std::vector<Argument>& arguments)
 {
     CommandLine line;
-    ConversionOptions flags; // only to tell flags from file arguments
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "-h" || argument == "--help") {
+    ConversionOptions flags;  // only to tell flags from file arguments
+    std::size_t lastFile = 0; // one past the last file argument
+    std::vector<bool> refused(arguments.size(), false);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const Argument& a = arguments[i];
+        if (a.word == "-h" || a.word == "--help") {
             line.help = true;
-        } else if (argument == "--version") {
+        } else if (a.word == "--version") {
             line.version = true;
-        } else if (argument == "-o") {
-            if (i + 1 == argc) line.missingFolder = true;
-            ++i;
-        } else if (argument == "-j") {
-            int threads = 1;
-            if (i + 1 == argc || !ReadThreadCount(argv[i + 1], threads)) line.badThreads = true;
-            ++i;
-        } else if (!ApplyFlag(argument, flags)) {
-            if (line.badWord.empty() && IsMistypedOption(argument)) line.badWord = argument;
+        } else if (a.word == "-o" || a.word == "-j") {
+            if (!a.hasValue) {
+                refused[i] = true;
+                line.refusals.push_back("'" + a.written + "' needs " +
+                                        (a.word == "-o" ? "a folder" : "a number of threads") + " after it");
+            } else if (int threads = 1; a.word == "-j" && !ReadThreadCount(a.value.c_str(), threads)) {
+                refused[i] = true;
+                line.refusals.push_back("'" + a.value + "' is no number of threads: " +
+                                        (a.written.rfind("--jobs", 0) == 0 ? "--jobs" : "-j") +
+                                        " N takes a whole number from 1 to " + std::to_string(MaxThreads));
+            }
+        } else if (!ApplyFlag(a.word, flags)) {
+            if (line.badWord.empty() && IsMistypedOption(a.word)) line.badWord = a.word;
             ++line.files;
+            lastFile = i + 1;
         }
+    }
+    // options act on the files after them: one after the last file would act on none
+    for (std::size_t i = lastFile; line.files > 0 && i < arguments.size(); ++i) {
+        const std::string& word = arguments[i].word;
+        if (word == "-h" || word == "--help" || word == "--version" || refused[i]) continue;
+        line.refusals.push_back(
+            "'" + arguments[i].written +
+            "' follows the last file and acts on no file (options act on the files after them)");
     }
     return line;
 }
@@ -230,7 +286,8 @@ int main(int argc, char** argv)
     // nor a limit of the file size (ulimit -f): the write that passes it fails, and that file alone
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    const CommandLine line = ScanCommandLine(argc, argv);
+    const std::vector<Argument> arguments = ReadArguments(argc, argv);
+    const CommandLine line = ScanCommandLine(arguments);
     if (line.help) {
         PrintUsage(stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
@@ -263,28 +320,39 @@ int main(int argc, char** argv)
         }
         return 2;
     }
-    if (line.files == 0 || line.missingFolder || line.badThreads) {
+    if (line.files == 0) {
         PrintUsage(stderr);
+        return 2;
+    }
+    if (!line.refusals.empty()) {
+        for (const std::string& refusal : line.refusals)
+            std::fprintf(stderr, "Sorry... %s (see --help)\n", ShownOnTerminal(refusal).c_str());
         return 2;
     }
     ConversionOptions options;
     options.threads = std::min(OnlineCores(), mostThreads);
     OutputClaims claims;
-    bool anyFailed = false;
+    std::vector<std::string> failed;
     int converted = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "-o") {
-            options.outputFolder = argv[++i];
-        } else if (argument == "-j") {
-            ReadThreadCount(argv[++i], options.threads);
+    for (const Argument& a : arguments) {
+        if (a.word == "-o") {
+            options.outputFolder = a.value;
+        } else if (a.word == "-j") {
+            ReadThreadCount(a.value.c_str(), options.threads);
             options.threads = std::min(options.threads, mostThreads);
-        } else if (!ApplyFlag(argument, options)) {
+        } else if (!ApplyFlag(a.word, options)) {
             options.lastConversion = ++converted == line.files;
-            if (!ConvertArgument(argument, options, claims)) anyFailed = true;
+            if (!ConvertArgument(a.word, options, claims)) failed.push_back(a.word);
         }
     }
-    std::printf("\nComplete!\n");
+    // a batch's log ends in the files that failed, whatever -q says
+    if (line.files > 1 && !failed.empty()) {
+        std::string names;
+        for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + ShownOnTerminal(name);
+        std::fflush(stdout);
+        std::fprintf(stderr, "%zu of %d files failed: %s\n", failed.size(), line.files, names.c_str());
+    }
+    if (!options.quiet) std::printf("\nComplete!\n");
     const bool consoleFailed = std::fflush(stdout) != 0 || std::ferror(stdout) || std::ferror(stderr);
-    return anyFailed || consoleFailed ? 1 : 0;
+    return !failed.empty() || consoleFailed ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "convert/convert_file.h"
+#include "text/console.h"
 #include "text/words.h"
 
 std::string ObjPathOf(const std::string& argument, const std::string& base)
@@ -55,13 +56,22 @@ std::string ClaimKey(const std::string& path)
 bool ConvertArgument(const std::string& argument, const ConversionOptions& options, OutputClaims& claims)
 {
     const std::string source = SourceOf(argument);
+    // -q: the Sorry lines below begin with the model's name too
+    SetMessageModel(ObjPathOf(argument, source), options.quiet);
+    struct ModelMessagesEnd {
+        ~ModelMessagesEnd() { SetMessageModel("", false); }
+    } modelMessagesEnd;
     std::string base = source;
     if (!options.outputFolder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.outputFolder, error);
         if (!std::filesystem::is_directory(options.outputFolder, error)) {
-            std::printf("Sorry... Can't make the folder '%s' for '%s'\n",
-                        ForTerminal(options.outputFolder).c_str(), ForTerminal(argument).c_str());
+            // the system's reason: a file in the way, no right to write, ...
+            std::error_code made;
+            std::filesystem::create_directories(options.outputFolder, made);
+            std::string reason = made ? made.message() : error ? error.message() : "Not a directory";
+            Sorry("Can't make the folder '%s' for '%s': %s\n", ForTerminal(options.outputFolder).c_str(),
+                  ForTerminal(argument).c_str(), reason.c_str());
             return false;
         }
         base =
@@ -71,8 +81,8 @@ bool ConvertArgument(const std::string& argument, const ConversionOptions& optio
     for (int role = 0; role < 4; ++role) {
         const auto found = claims.byPath.find(ClaimKey(outputs[role]));
         if (found == claims.byPath.end() || found->second.role == role) continue;
-        std::printf("Sorry... '%s' would overwrite '%s' of '%s'\n", ForTerminal(outputs[role]).c_str(),
-                    Roles[found->second.role], ForTerminal(found->second.base).c_str());
+        Sorry("'%s' would overwrite '%s' of '%s'\n", ForTerminal(outputs[role]).c_str(),
+              Roles[found->second.role], ForTerminal(found->second.base).c_str());
         return false;
     }
     const bool converted = ConvertFile(base, options, ObjPathOf(argument, source));

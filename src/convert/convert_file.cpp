@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <unistd.h>
 
 #include "convert/conversion_threads.h"
 #include "convert/object_jobs.h"
@@ -17,6 +18,7 @@
 #include "output/scene.h"
 #include "output/texture_include.h"
 #include "output/udo.h"
+#include "text/console.h"
 #include "text/words.h"
 
 namespace {
@@ -45,7 +47,7 @@ void PrintBanner(const std::string& base, const std::string& objName, const Conv
 bool OpenReportedOutput(ConversionState& state, OutputFile& out, const std::string& path)
 {
     if (OpenOutput(out, path)) return true;
-    std::printf("Sorry... Can't write to '%s'\n", ForTerminal(path).c_str());
+    Sorry("Can't write to '%s'\n", ForTerminal(path).c_str());
     state.failed = true;
     return false;
 }
@@ -71,6 +73,8 @@ void WriteSceneFile(ConversionState& state)
         std::any_of(state.table.entries.begin(), state.table.entries.end(),
                     [&](const Material& m) { return Emits(m) || (mapsImages && !m.mapKe.empty()); });
     options.includeBase = IncludeBase(state);
+    options.source = state.files.objName;
+    options.libraries = state.table.libraryNames;
     options.view = state.options.view;
     options.azimuth = state.options.azimuth;
     options.elevation = state.options.elevation;
@@ -121,24 +125,22 @@ void WarnOfUnreadableName(const std::string& base)
     constexpr std::size_t MaxIncludePath = 255;
     for (const char c : base) {
         if (static_cast<unsigned char>(c) > 0x7F) {
-            std::fprintf(
-                stderr,
-                "Warning: POV-Ray 3.7 cannot open the files of '%s': the name holds non-ASCII bytes\n",
-                base.c_str());
+            Warn("Warning: POV-Ray 3.7 cannot open the files of '%s': the name holds non-ASCII bytes\n",
+                 base.c_str());
             return;
         }
     }
     if (base.size() + 5 > MaxIncludePath)
-        std::fprintf(stderr,
-                     "Warning: POV-Ray 3.7 cannot open the files of '%s': their names are longer than %zu "
-                     "characters\n",
-                     base.c_str(), MaxIncludePath);
+        Warn("Warning: POV-Ray 3.7 cannot open the files of '%s': their names are longer than %zu "
+             "characters\n",
+             base.c_str(), MaxIncludePath);
 }
 
 void ConvertOpenedFile(ConversionState& state)
 {
     const std::string& base = state.files.base;
     state.progress.fileSize = FileSizeOf(state.files.objFile);
+    state.progress.shown = !state.options.quiet && ::isatty(STDERR_FILENO) == 1;
     state.threads = std::make_unique<ConversionThreads>();
     ConversionThreads& threads = *state.threads;
     threads.pool = std::make_unique<WorkerPool>(state.options.threads);
@@ -177,20 +179,19 @@ void ConvertOpenedFile(ConversionState& state)
     if (!CloseOutput(state.files.udo)) state.failed = true;
     WriteSceneFile(state);
     if (WritersOf(state.options.dialect).mapsImages) {
-        ReportImageFiles(state.table);
+        if (!state.options.quiet) ReportImageFiles(state.table); // -q: a batch's log holds warnings alone
         ImageFinder& images = state.files.images;
-        images.model = state.files.objName;
         images.objFolder = state.files.objFolder;
         images.outputFolder = state.options.outputFolder;
         FindMapImages(images, state.table);
     }
     if (state.reading.skippedLines > 0 || state.reading.skippedPoints > 0)
-        std::fprintf(stderr, "%lld line and %lld point elements skipped; -lines draws them\n",
-                     static_cast<long long>(state.reading.skippedLines),
-                     static_cast<long long>(state.reading.skippedPoints));
+        Warn("%lld line and %lld point elements skipped; -lines draws them\n",
+             static_cast<long long>(state.reading.skippedLines),
+             static_cast<long long>(state.reading.skippedPoints));
     if (state.reading.lineCornersLeftOut > 0)
-        std::fprintf(stderr, "%lld corners of line and point elements name no vertex read; left out\n",
-                     static_cast<long long>(state.reading.lineCornersLeftOut));
+        Warn("%lld corners of line and point elements name no vertex read; left out\n",
+             static_cast<long long>(state.reading.lineCornersLeftOut));
     if (!state.options.lastConversion) state.buffers = ObjectBuffers{};
     if (state.options.transparency) ReportOpaqueTr(state.table);
     WriteTextureFile(state);
@@ -200,8 +201,7 @@ void ConvertOpenedFile(ConversionState& state)
 bool ConvertFile(const std::string& base, const ConversionOptions& options, const std::string& objPath)
 {
     if (CannotBeIncluded(base)) {
-        std::printf("Sorry... Can't convert '%s': POV-Ray cannot include a file of that name\n",
-                    ForTerminal(base).c_str());
+        Sorry("Can't convert '%s': POV-Ray cannot include a file of that name\n", ForTerminal(base).c_str());
         return false;
     }
     // the last conversion's records, buffers and text storage are left to the end of the process
@@ -223,11 +223,16 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
     state.files.base = base;
     state.options = options;
     state.files.objName = objPath.empty() ? base + ".obj" : objPath;
-    PrintBanner(base, state.files.objName, options);
+    // -q: no banner, and every warning and Sorry line begins with the model's name
+    SetMessageModel(state.files.objName, options.quiet);
+    struct ModelMessagesEnd {
+        ~ModelMessagesEnd() { SetMessageModel("", false); }
+    } modelMessagesEnd;
+    if (!options.quiet) PrintBanner(base, state.files.objName, options);
     WarnOfUnreadableName(base);
     state.files.objFolder = std::filesystem::path(state.files.objName).parent_path().string();
     if (!OpenLineReader(state.files.objFile, state.files.objName, false)) {
-        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.files.objName).c_str());
+        Sorry("Can't read '%s'\n", ForTerminal(state.files.objName).c_str());
         return false;
     }
     try {
@@ -244,7 +249,7 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
              {&state.files.include, &state.files.udo, &state.files.scene, &state.files.textures})
             DiscardOutput(*out);
         CloseLineReader(state.files.objFile);
-        std::printf("Sorry... Out of memory converting '%s'\n", ForTerminal(base).c_str());
+        Sorry("Out of memory converting '%s'\n", ForTerminal(base).c_str());
         return false;
     }
     return !state.failed;

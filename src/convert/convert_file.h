@@ -32,6 +32,7 @@ struct ConversionFiles {
 
 // The progress figure on standard error.
 struct ReadProgress {
+    bool shown = false; // standard error is a terminal (and no -q): a log gets no carriage returns
     std::int64_t fileSize = 0;
     float threshold = 0.0f;      // the next figure to print
     std::int64_t nextOffset = 0; // the first offset whose figure reaches the threshold

@@ -4,6 +4,7 @@
 
 #include "convert/conversion_threads.h"
 #include "convert/statement_dispatch.h"
+#include "text/console.h"
 #include "text/words.h"
 
 namespace {
@@ -61,7 +62,7 @@ void ReadObjFile(ConversionState& state)
     }
     ClearBlockQueue(threads.blocks);
     if (state.files.objFile.readFailed) {
-        std::printf("Sorry... Can't read '%s'\n", ForTerminal(state.files.objName).c_str());
+        Sorry("Can't read '%s'\n", ForTerminal(state.files.objName).c_str());
         state.failed = true;
     }
 }

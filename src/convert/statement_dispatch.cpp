@@ -50,7 +50,7 @@ void ReportProgress(ConversionState& state, std::int64_t offset)
     if (offset < state.progress.nextOffset) return;
     const float figure = ProgressFigure(state, offset);
     if (figure >= state.progress.threshold) {
-        if (!state.options.quiet)
+        if (state.progress.shown)
             std::fprintf(stderr, "Reading %4.0f%% Complete\r", static_cast<double>(figure));
         state.progress.threshold += 1.0f;
         state.progress.nextOffset = FirstProgressOffset(state);

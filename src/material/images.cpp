@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "text/characters.h"
+#include "text/console.h"
 #include "text/words.h"
 
 namespace {
@@ -246,8 +247,8 @@ const FoundImage& FindImage(ImageFinder& finder, const std::string& fileName,
     image.found = true;
     image.path = NameFrom(finder, at);
     image.file = at;
-    std::fprintf(stderr, "%s: image '%s' not found as named; using '%s'\n", ForTerminal(finder.model).c_str(),
-                 ForTerminal(fileName).c_str(), ForTerminal(at).c_str());
+    WarnOfModel("image '%s' not found as named; using '%s'\n", ForTerminal(fileName).c_str(),
+                ForTerminal(at).c_str());
     return image;
 }
 
@@ -281,12 +282,12 @@ void FindMapImages(ImageFinder& finder, const MaterialTable& table)
             const FoundImage& found = FindImage(finder, image.fileName, settings.folder);
             if (found.found || !reported.insert(m.name + '\0' + map.keyword + '\0' + image.fileName).second)
                 continue;
-            std::fprintf(stderr, "%s: image '%s' (%s of material '%s') not found: the scene shows %s%s\n",
-                         ForTerminal(finder.model).c_str(), ForTerminal(image.fileName).c_str(), map.keyword,
-                         ForTerminal(m.name).c_str(), map.without,
-                         map.name == &Material::mapKd || map.name == &Material::mapBump
-                             ? " unless POV-Ray finds it on its library path"
-                             : "");
+            WarnOfModel("image '%s' (%s of material '%s') not found: the scene shows %s%s\n",
+                        ForTerminal(image.fileName).c_str(), map.keyword, ForTerminal(m.name).c_str(),
+                        map.without,
+                        map.name == &Material::mapKd || map.name == &Material::mapBump
+                            ? " unless POV-Ray finds it on its library path"
+                            : "");
         }
 }
 

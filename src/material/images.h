@@ -43,7 +43,6 @@ struct FoundImage {
     std::string file; // where it was found, from the working folder
 };
 struct ImageFinder {
-    std::string model;        // the OBJ file, for the messages
     std::string objFolder;    // its folder; empty: the working folder
     std::string outputFolder; // the outputs' folder (-o), which the names are relative to; empty:
                               // the working folder

@@ -11,6 +11,7 @@
 #include "naming/identifiers.h"
 #include "naming/pov_reserved_words.h"
 #include "text/characters.h"
+#include "text/console.h"
 #include "text/line_reader.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -156,6 +157,7 @@ bool ReadMaterialLibrary(const std::string& fileName, MaterialTable& table)
         CloseLineReader(reader);
         return true;
     }
+    table.libraryNames.push_back(fileName);
     // the library's maps are named relative to it
     const std::string folder = std::filesystem::path(fileName).parent_path().string();
     std::string name;
@@ -202,8 +204,7 @@ void ReportOpaqueTr(const MaterialTable& table)
 {
     for (const Material& m : table.entries)
         if (m.trReadAsOpaque)
-            std::fprintf(stderr, "Material '%s': Tr 1 without d read as opaque\n",
-                         ForTerminal(m.name).c_str());
+            Warn("Material '%s': Tr 1 without d read as opaque\n", ForTerminal(m.name).c_str());
 }
 
 namespace {
@@ -223,14 +224,14 @@ bool ReadLibraryBesideObj(const std::string& name, const std::string& objFolder,
     if (file.empty() || file == name) return false;
     const std::string beside = objFolder.empty() ? file : objFolder + "/" + file;
     if (!ReadMaterialLibrary(beside, table)) return false;
-    std::fprintf(stderr, "Material library '%s' not found; read '%s' beside the OBJ file\n",
-                 ForTerminal(name).c_str(), ForTerminal(beside).c_str());
+    Warn("Material library '%s' not found; read '%s' beside the OBJ file\n", ForTerminal(name).c_str(),
+         ForTerminal(beside).c_str());
     return true;
 }
 
 void ReportMissingLibrary(const std::string& name)
 {
-    std::fprintf(stderr, "Material library '%s' not found\n", ForTerminal(name).c_str());
+    Warn("Material library '%s' not found\n", ForTerminal(name).c_str());
 }
 } // namespace
 

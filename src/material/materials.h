@@ -122,6 +122,7 @@ struct MaterialTable {
     MaterialList entries;                                      // only grows; an index handed out stays valid
     std::unordered_map<std::string, std::int32_t> firstByName; // lowest index of each name
     std::set<std::pair<std::uint64_t, std::uint64_t>> librariesRead; // device and inode of each
+    std::vector<std::string> libraryNames;                           // as opened, in the order read
     // the material of a library ("default") that the faces before any usemtl took, or -1: those
     // faces take the colours of their vertices as the faces of a placeholder do
     std::int32_t paintedFallback = -1;

@@ -8,6 +8,7 @@
 
 #include "geometry/vertex_colours.h"
 #include "output/text_out.h"
+#include "text/console.h"
 
 bool HasValidVertices(const ObjectBuffers& buffers, const Face& face)
 {
@@ -34,9 +35,8 @@ std::int64_t CountLeftOutFaces(const ObjectBuffers& buffers)
 void ReportLeftOutFaces(const std::string& name, std::int64_t leftOut)
 {
     if (leftOut == 0) return;
-    std::fprintf(stderr,
-                 "Left out %lld faces of object %s: a corner names a vertex that the file does not have\n",
-                 static_cast<long long>(leftOut), name.c_str());
+    Warn("Left out %lld faces of object %s: a corner names a vertex that the file does not have\n",
+         static_cast<long long>(leftOut), name.c_str());
 }
 
 bool IsDegenerate(const Point3& p1, const Point3& p2, const Point3& p3)

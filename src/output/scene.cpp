@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/words.h"
+
 namespace {
 void AppendCameraVector(std::string& out, double x, double y, double z)
 {
@@ -193,9 +195,17 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     std::string& out = scene.pending;
     out += "// Persistence of Vision Ray Tracer Scene Description File\n// File: ";
     out += base;
-    out += ".pov\n// Vers: 3.1h0.1\n// Desc: Exported from Wavefront OBJ file\n"
-           "//       by Meshferry by Ardley\n//       adjusted by Brennick\n"
-           "//       UNTESTED! Still know bugs! See Readme.txt\n//       ";
+    // the program, its version and the files it read (control bytes, which would end the
+    // comment, shown as '?')
+    out += ".pov\n// Vers: 3.7\n// Desc: Exported from the Wavefront OBJ file '";
+    out += ForTerminal(options.source.empty() ? base + ".obj" : options.source);
+    out += "'\n";
+    for (const std::string& library : options.libraries) {
+        out += "//       with the material library '";
+        out += ForTerminal(library);
+        out += "'\n";
+    }
+    out += "//       by meshferry " MESHFERRY_VERSION "\n//       ";
     // the language version comes before any other directive: POV-Ray 3.7 warns of a scene
     // without one, and reads its image maps' gamma by it
     out += ContactAddress;

@@ -1,6 +1,7 @@
 #pragma once
 // The scene file that renders the converted model at once.
 #include <string>
+#include <vector>
 
 #include "mesh/points.h"
 #include "output/text_out.h"
@@ -16,6 +17,9 @@ struct SceneOptions {
     // some material gives off light (-ct with a Ke): radiosity carries it to what the surfaces
     // face, under a grey fill in place of the sky's colour
     bool radiosity = false;
+    // the files the scene was made from, named in its header: the OBJ file and its libraries
+    std::string source;
+    std::vector<std::string> libraries;
     // the name the scene includes the mesh include by (".inc" added); empty: the base name
     std::string includeBase;
     // -view: the camera turned round the model's vertical axis by azimuth degrees from the front

@@ -23,9 +23,9 @@ void WriteTextureInclude(OutputFile& out, const MaterialTable& table, const Text
 // One material's texture declaration in POV-Ray 3: the MTL's image names as comments, the flat
 // colour.
 void AppendPov3Texture(std::string& out, const Material& material, const TextureOptions& options);
-// One material's texture declaration (or declarations, the last the material's) for mesh2 objects: its image map (map_Kd) and bump map (map_Bump)
-// UV-mapped, under the colour layer that filters them; map_d cuts it out under -tr, and under
-// -ct map_Ks and map_Ke switch its highlight and glow.
+// One material's texture declaration (or declarations, the last the material's) for mesh2 objects: its image
+// map (map_Kd) and bump map (map_Bump) UV-mapped, under the colour layer that filters them; map_d cuts it out
+// under -tr, and under -ct map_Ks and map_Ke switch its highlight and glow.
 void AppendMesh2Texture(std::string& out, const Material& material, const TextureOptions& options);
 // One material's declaration in the dialect the options choose.
 void AppendTextureDeclaration(std::string& out, const Material& material, const TextureOptions& options);

@@ -1,4 +1,5 @@
 #include "parallel/output_file.h"
+#include "text/console.h"
 
 #include <algorithm>
 #include <atomic>
@@ -271,7 +272,7 @@ bool CloseOutput(OutputFile& out)
         }
     }
     DiscardOutput(out);
-    std::printf("Sorry... Can't write to '%s'\n", out.path.c_str());
+    Sorry("Can't write to '%s'\n", out.path.c_str());
     return false;
 }
 

@@ -182,12 +182,14 @@ TEST_F(EndToEnd, ProgressFigureEndsInCarriageReturns)
 {
     // four lines of 10 bytes: 25, 50, 75 and 100 percent, each at or above the next threshold
     Write("p.obj", "#23456789\n#23456789\n#23456789\n#23456789\n");
-    const RunResult run = Run({"p.obj"});
+    // only where standard error is a terminal: a log gets no carriage returns
+    EXPECT_EQ(Run({"p.obj"}).err.find('\r'), std::string::npos);
+    const RunResult run = RunOnTerminal({"p.obj"});
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "Reading   25% Complete\rReading   50% Complete\r"
                                                      "Reading   75% Complete\rReading  100% Complete\r");
     // one line that jumps to 100 percent: the threshold rises by one per message
     Write("j.obj", "#\n");
-    const RunResult jump = Run({"j.obj"});
+    const RunResult jump = RunOnTerminal({"j.obj"});
     EXPECT_EQ(jump.err.substr(0, jump.err.find('\n')), "Reading  100% Complete\r");
 }
 
@@ -199,7 +201,7 @@ TEST_F(EndToEnd, NotesComeBetweenTheProgressFiguresOfTheirLines)
     Write("d.obj", "v 0 0 00\nv 1 0 00\nv 0 1 00\nf 1 2 03\nf 1 2 03\n");
     for (const char* threads : {"1", "8"}) {
         SCOPED_TRACE(threads);
-        const RunResult run = Run({"-j", threads, "d.obj"});
+        const RunResult run = RunOnTerminal({"-j", threads, "d.obj"});
         EXPECT_EQ(run.err.substr(0, run.err.find("\nPrinting object")),
                   "Reading   20% Complete\rReading   40% Complete\rReading   60% Complete\r"
                   "Reading   80% Complete\rDummy texture 'default' (0)\nReading  100% Complete\r");

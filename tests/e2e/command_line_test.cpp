@@ -50,7 +50,7 @@ TEST_F(EndToEnd, HelpAndVersionPrintAndConvertNothing)
 TEST_F(EndToEnd, WithoutAFileArgumentTheUsageGoesToStandardError)
 {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"-uv", "-ct"}, {"-q"}, {"-o", "out"}, {"x.obj", "-o"}}) {
+         {std::vector<std::string>{}, {"-uv", "-ct"}, {"-q"}, {"-o", "out"}, {"--output=out"}}) {
         SCOPED_TRACE(arguments.size());
         const RunResult run = Run(arguments);
         EXPECT_EQ(run.exitStatus, 2);
@@ -106,15 +106,21 @@ TEST_F(EndToEnd, QuietLeavesOnlyWarningsOnStandardError)
     Write("q.obj",
           "mtllib gone.mtl\n" + Triangle + "g one\nusemtl skin\nf 1 2 3\nf 1 2 9\nv 1 1 1\ng two\nf 1 2 3\n");
     const RunResult loud = Run({"q.obj"});
-    for (const char* note : {"Reading", "Current group", "Current object finished", "Printing object",
-                             "Textures used", "Dummy texture"})
+    for (const char* note :
+         {"Current group", "Current object finished", "Printing object", "Textures used", "Dummy texture"})
         EXPECT_TRUE(Holds(loud.err, note)) << note;
+    // a batch's log: no banner, no Complete!, each warning naming its model
     const RunResult quiet = Run({"-q", "q.obj"});
     EXPECT_EQ(quiet.exitStatus, 0);
-    EXPECT_EQ(quiet.out, loud.out);
+    EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err,
-              "Material library 'gone.mtl' not found\n"
-              "Left out 1 faces of object one: a corner names a vertex that the file does not have\n");
+              "q.obj: Material library 'gone.mtl' not found\n"
+              "q.obj: Left out 1 faces of object one: a corner names a vertex that the file does not have\n");
+    EXPECT_EQ(Run({"--quiet", "q.obj"}).err, quiet.err);
+    // the progress figure only on a terminal: standard error is a pipe here
+    EXPECT_FALSE(Holds(loud.err, "Reading")) << loud.err;
+    EXPECT_FALSE(Holds(loud.err, "\r"));
+    EXPECT_TRUE(Holds(RunOnTerminal({"q.obj"}).err, "Reading  100% Complete\r"));
     const RunResult quietUv = Run({"-q", "-uv", "q.obj"}); // sticky, and in both dialects
     EXPECT_FALSE(Holds(quietUv.err, "Reading") || Holds(quietUv.err, "Current") ||
                  Holds(quietUv.err, "Dummy"));
@@ -145,8 +151,9 @@ TEST_F(EndToEnd, OutputFolderTakesTheOutputsOfTheLaterArguments)
     Write("blocked", "a file where the folder should be\n");
     const RunResult blocked = Run({"-o", "blocked/sub", "table.obj", "lamp.obj"});
     EXPECT_EQ(blocked.exitStatus, 1);
-    EXPECT_TRUE(Holds(blocked.out, "Sorry... Can't make the folder 'blocked/sub' for 'table.obj'\n"
-                                   "Sorry... Can't make the folder 'blocked/sub' for 'lamp.obj'\n"))
+    EXPECT_TRUE(Holds(blocked.out,
+                      "Sorry... Can't make the folder 'blocked/sub' for 'table.obj': Not a directory\n"
+                      "Sorry... Can't make the folder 'blocked/sub' for 'lamp.obj': Not a directory\n"))
         << blocked.out;
     if (!CanRender()) return;
     // POV-Ray resolves the includes from the folder it runs in: the scene's
@@ -158,8 +165,8 @@ TEST_F(EndToEnd, OutputFolderTakesTheOutputsOfTheLaterArguments)
 TEST_F(EndToEnd, EveryOptionIsDocumentedAndInstalled)
 {
     const std::set<std::string> options = ListedOptions(Run({"--help"}).out);
-    EXPECT_EQ(options, (std::set<std::string>{"-uv", "-ct", "-q", "-sm", "-tr", "-zup", "-view", "-lines", "-o",
-                                              "-j", "-h", "--help", "--version"}));
+    EXPECT_EQ(options, (std::set<std::string>{"-uv", "-ct", "-q", "-sm", "-tr", "-zup", "-view", "-lines",
+                                              "-o", "-j", "-h", "--help", "--version"}));
     const std::string man = ReadWhole(MESHFERRY_MAN_PAGE);
     const std::string readme = ReadWhole(MESHFERRY_README);
     for (const std::string& option : options) {

@@ -14,6 +14,18 @@ class EndToEnd : public TempFolderTest {
     std::string Read(const std::string& name) { return ReadWhole(dir / name); }
     bool Exists(const std::string& name) { return std::filesystem::exists(dir / name); }
     RunResult Run(const std::vector<std::string>& arguments) { return RunMeshferry(dir, arguments); }
+    // Runs the program with standard error on a terminal (script's), as a user at a console sees
+    // it; err is what that terminal showed, standard output going nowhere.
+    RunResult RunOnTerminal(const std::vector<std::string>& arguments)
+    {
+        std::string command = "stty -onlcr; exec " + ShellQuoted(BinaryPath.string());
+        for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+        RunResult run =
+            RunShell(dir, "script -qec " + ShellQuoted(command + " 2>&1 >/dev/null") + " /dev/null");
+        run.err = run.out;
+        run.out.clear();
+        return run;
+    }
 };
 
 // The face counts of the "Printing object" lines, in order.

@@ -120,9 +120,9 @@ TEST_F(EndToEnd, AFileSizeLimitFailsOneFileAndTheNextGoesOn)
             RunShell(dir, std::string("ulimit -f 1024; exec ") + ShellQuoted(BinaryPath.string()) +
                               " -q -j " + threads + " big.obj small.obj");
         EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
-        EXPECT_TRUE(Holds(run.out, "Sorry... Can't write to 'big")) << run.out;
+        EXPECT_TRUE(Holds(run.out, "big.obj: Sorry... Can't write to 'big")) << run.out;
         EXPECT_TRUE(Exists("small.inc"));
-        EXPECT_TRUE(Holds(run.out, "\nComplete!\n"));
+        EXPECT_TRUE(Holds(run.err, "1 of 2 files failed: big.obj\n")) << run.err;
         for (const std::string& name : FilesIn(dir))
             EXPECT_TRUE(name.find(".inc.") == std::string::npos && name.find(".udo.") == std::string::npos &&
                         name.find(".pov.") == std::string::npos)

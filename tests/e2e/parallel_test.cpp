@@ -186,16 +186,29 @@ TEST_F(SameForAnyThreadCount, ExampleAndRealWorldModels)
 TEST_F(EndToEnd, ThreadCountMustBeAWholeNumberFromOne)
 {
     Write("x.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-j", "0", "x.obj"},
-                                                      {"-j", "two", "x.obj"},
-                                                      {"-j", "3x", "x.obj"},
-                                                      {"-j", "-2", "x.obj"},
-                                                      {"-j", "1025", "x.obj"},
-                                                      {"x.obj", "-j"}}) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        const RunResult run = Run(arguments);
+    const std::string range =
+        "' is no number of threads: -j N takes a whole number from 1 to 1024 (see --help)\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-j", "0", "x.obj"}, "Sorry... '0" + range},
+        {{"-j", "two", "x.obj"}, "Sorry... 'two" + range},
+        {{"-j", "3x", "x.obj"}, "Sorry... '3x" + range},
+        {{"-j", "-2", "x.obj"}, "Sorry... '-2" + range},
+        {{"-j", "1025", "x.obj"}, "Sorry... '1025" + range},
+        {{"--jobs=0", "x.obj"},
+         "Sorry... '0' is no number of threads: --jobs N takes a whole number from 1 to 1024 "
+         "(see --help)\n"},
+        {{"x.obj", "-j"}, "Sorry... '-j' needs a number of threads after it (see --help)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const RunResult run = Run(c.arguments);
         EXPECT_EQ(run.exitStatus, 2);
-        EXPECT_TRUE(Holds(run.err, "Usage: meshferry")) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
         EXPECT_FALSE(Exists("x.inc"));
     }
     const RunResult run = Run({"-j", "1024", "x.obj"});

@@ -438,9 +438,8 @@ TEST(WriteScene, FramesTheMirroredBoundsFromPositiveZ)
         EXPECT_EQ(scene.pending,
                   std::string(
                       "// Persistence of Vision Ray Tracer Scene Description File\n// File: dir/figure.pov\n"
-                      "// Vers: 3.1h0.1\n// Desc: Exported from Wavefront OBJ file\n"
-                      "//       by Meshferry by Ardley\n//       adjusted by Brennick\n"
-                      "//       UNTESTED! Still know bugs! See Readme.txt\n"
+                      "// Vers: 3.7\n// Desc: Exported from the Wavefront OBJ file 'dir/figure.obj'\n"
+                      "//       by meshferry " MESHFERRY_VERSION "\n"
                       "//       meshferry@example.org\n#version 3.7;\n\n"
                       "#include \"colors.inc\"\n\n#include \"dir/figure.inc\"\n\n"
                       "global_settings { assumed_gamma 1.0 }\n\n"

@@ -1,10 +1,9 @@
 // Persistence of Vision Ray Tracer Scene Description File
 // File: lamp.pov
-// Vers: 3.1h0.1
-// Desc: Exported from Wavefront OBJ file
-//       by Meshferry by Ardley
-//       adjusted by Brennick
-//       UNTESTED! Still know bugs! See Readme.txt
+// Vers: 3.7
+// Desc: Exported from the Wavefront OBJ file 'lamp.obj'
+//       with the material library 'lamp.mtl'
+//       by meshferry 1.0.0
 //       meshferry@example.org
 #version 3.7;
 
