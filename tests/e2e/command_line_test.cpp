@@ -1,6 +1,7 @@
 // The command line people expect: help, version, quiet runs, an output folder, installing.
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "e2e_fixture.h"
 
@@ -165,8 +166,9 @@ TEST_F(EndToEnd, OutputFolderTakesTheOutputsOfTheLaterArguments)
 TEST_F(EndToEnd, EveryOptionIsDocumentedAndInstalled)
 {
     const std::set<std::string> options = ListedOptions(Run({"--help"}).out);
-    EXPECT_EQ(options, (std::set<std::string>{"-uv", "-ct", "-q", "-sm", "-tr", "-zup", "-view", "-lines",
-                                              "-o", "-j", "-h", "--help", "--version"}));
+    EXPECT_EQ(options,
+              (std::set<std::string>{"-uv", "-ct", "-q", "--quiet", "-sm", "-tr", "-zup", "-view", "-lines",
+                                     "-o", "--output", "-j", "--jobs", "-h", "--help", "--version"}));
     const std::string man = ReadWhole(MESHFERRY_MAN_PAGE);
     const std::string readme = ReadWhole(MESHFERRY_README);
     for (const std::string& option : options) {
@@ -182,10 +184,111 @@ TEST_F(EndToEnd, EveryOptionIsDocumentedAndInstalled)
     EXPECT_TRUE(Exists("prefix/bin/meshferry"));
     EXPECT_TRUE(Exists("prefix/share/man/man1/meshferry.1.gz")); // compressed, as Debian keeps them
     EXPECT_TRUE(Exists("prefix/share/doc/meshferry/copyright"));
+    EXPECT_TRUE(Exists("prefix/share/doc/meshferry/changelog.Debian.gz"));
+    EXPECT_TRUE(Exists("prefix/share/bash-completion/completions/meshferry"));
     EXPECT_EQ(RunShell(dir, "prefix/bin/meshferry --version").out, "meshferry " MESHFERRY_VERSION "\n");
     if (std::system("command -v man >/dev/null 2>&1") == 0) {
         const RunResult rendered = RunShell(dir, "man -l prefix/share/man/man1/meshferry.1.gz | cat");
         EXPECT_EQ(rendered.exitStatus, 0);
         EXPECT_TRUE(Holds(rendered.out, "meshferry - convert Wavefront OBJ models")) << rendered.out;
     }
+}
+
+// The bash completion: options from their first letters, and for file arguments OBJ files and
+// folders, in any letter case of the extension.
+TEST_F(EndToEnd, BashCompletesOptionsAndObjFiles)
+{
+    Write("chair.obj", "");
+    Write("TABLE.OBJ", "");
+    Write("notes.txt", "");
+    std::filesystem::create_directory(dir / "models");
+    const auto complete = [&](const std::string& words, int current) {
+        const std::string script = "source " + ShellQuoted(MESHFERRY_COMPLETION) + "; COMP_WORDS=(" + words +
+                                   "); COMP_CWORD=" + std::to_string(current) +
+                                   "; _meshferry; printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort; "
+                                   "complete -p meshferry";
+        const RunResult run = RunShell(dir, "bash -c " + ShellQuoted(script));
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        return run.out;
+    };
+    EXPECT_EQ(complete("meshferry -u", 1), "-uv\ncomplete -F _meshferry meshferry\n");
+    EXPECT_TRUE(Holds(complete("meshferry --q", 1), "--quiet\n"));
+    EXPECT_EQ(complete("meshferry -uv ''", 2),
+              "TABLE.OBJ\nchair.obj\nmodels\ncomplete -F _meshferry meshferry\n");
+    EXPECT_EQ(complete("meshferry -o ''", 2), "models\ncomplete -F _meshferry meshferry\n");
+}
+
+// Refused before any conversion, nothing written: an option after the last file, and -o
+// without a folder; long forms act as the short ones.
+TEST_F(EndToEnd, OptionsAfterTheLastFileAndLongFormsAreRead)
+{
+    Write("x.obj", Triangle + "f 1 2 3\n");
+    const std::string follows =
+        "' follows the last file and acts on no file (options act on the files after them) "
+        "(see --help)\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"x.obj", "-uv"}, "Sorry... '-uv" + follows},
+        {{"x.obj", "-o", "elsewhere"}, "Sorry... '-o" + follows},
+        {{"x.obj", "--quiet", "-ct"}, "Sorry... '--quiet" + follows + "Sorry... '-ct" + follows},
+        {{"x.obj", "-o"}, "Sorry... '-o' needs a folder after it (see --help)\n"},
+        {{"-j", "2", "x.obj", "--output"}, "Sorry... '--output' needs a folder after it (see --help)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const RunResult run = Run(c.arguments);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_FALSE(Exists("x.inc") || Exists("elsewhere"));
+    }
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--output", "out", "--jobs", "2", "--quiet", "x.obj"},
+          {"--output=out", "--jobs=2", "--quiet", "x.obj"}}) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        std::filesystem::remove_all(dir / "out");
+        const RunResult run = Run(arguments);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, ""); // --quiet
+        EXPECT_TRUE(Exists("out/x.inc"));
+    }
+}
+
+// The default -j is the CPUs the process may run on: under taskset with two CPUs it uses as many
+// threads as -j 2 (the most seen in /proc while it converts).
+TEST_F(EndToEnd, DefaultThreadsFollowTheCpuAffinity)
+{
+    if (std::thread::hardware_concurrency() < 4) GTEST_SKIP() << "needs 4 CPUs to tell 2 from all";
+    // 400 objects of 1 682 triangles: long enough a conversion to be seen in /proc
+    std::string big;
+    for (int object = 0; object < 400; ++object) {
+        big += "g part" + std::to_string(object) + "\n";
+        for (int i = 0; i < 900; ++i)
+            big += "v " + std::to_string(i % 30) + " " + std::to_string(i / 30) + " " +
+                   std::to_string(object) + "\n";
+        for (int i = 0; i < 29 * 29; ++i) {
+            const int a = i % 29 + (i / 29) * 30 - 900;
+            big +=
+                "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 31) + "\n";
+            big +=
+                "f " + std::to_string(a) + " " + std::to_string(a + 31) + " " + std::to_string(a + 30) + "\n";
+        }
+    }
+    Write("big.obj", big);
+    const auto mostThreads = [&](const std::string& command) {
+        const RunResult run =
+            RunShell(dir, command + " -q big.obj & pid=$!; most=0; while kill -0 $pid 2>/dev/null; do "
+                                    "n=$(awk '/^Threads:/ {print $2}' /proc/$pid/status 2>/dev/null); "
+                                    "[ \"${n:-0}\" -gt \"$most\" ] && most=$n; done; wait $pid; echo $most");
+        return std::stoi(run.out);
+    };
+    const std::string binary = ShellQuoted(BinaryPath.string());
+    const int two = mostThreads("taskset -c 0,1 " + binary + " -j 2");
+    const int byAffinity = mostThreads("taskset -c 0,1 " + binary);
+    const int all = mostThreads(binary);
+    EXPECT_EQ(byAffinity, two);
+    EXPECT_GT(all, two);
 }

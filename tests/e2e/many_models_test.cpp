@@ -1,5 +1,6 @@
 // The README's recipes for converting many models at once, run as written (the binary of this
 // build in place of the installed one) over a folder of models, one of which cannot be converted.
+#include <cstdlib>
 #include <fstream>
 
 #include "e2e_fixture.h"
@@ -58,21 +59,52 @@ TEST_F(ManyModels, EveryModelUnderAFolderOnEveryCore)
     ASSERT_NE(recipe, "") << "the README lost its find recipe";
     const RunResult run = RunShell(dir, WithThisBuild(recipe));
     EXPECT_EQ(run.exitStatus, 123) << run.out << run.err; // xargs: a conversion failed
-    EXPECT_TRUE(Holds(run.out, "Sorry... Can't write to 'models/bad.inc'")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "models/bad.obj: Sorry... Can't write to 'models/bad.inc'")) << run.out;
     ExpectConverted({"models/one", "models/two", "models/sub/three"});
 }
 
-TEST_F(ManyModels, GnuParallelWithItsProgressBar)
+TEST_F(ManyModels, GnuParallel)
 {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0) {
         if (PovrayRequired()) FAIL() << "GNU parallel must be on PATH";
         GTEST_SKIP() << "GNU parallel not on PATH";
     }
-    const std::string recipe = RecipeLine("parallel --bar");
+    const std::string recipe = RecipeLine("parallel meshferry");
     ASSERT_NE(recipe, "") << "the README lost its parallel recipe";
     const RunResult run = RunShell(dir, WithThisBuild(recipe) + " </dev/null");
     EXPECT_EQ(run.exitStatus, 1) << run.out << run.err; // one conversion failed
-    EXPECT_TRUE(Holds(run.out, "Sorry... Can't write to 'models/bad.inc'")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "models/bad.obj: Sorry... Can't write to 'models/bad.inc'")) << run.out;
     ExpectConverted({"models/one", "models/two"});
     EXPECT_FALSE(Exists("models/sub/three.inc")); // models/*.obj: the folder itself
+}
+
+// The log of a batch of twenty models with -q, by both recipes: exactly the warning and Sorry
+// lines, each naming its model, and the statuses the README gives.
+TEST_F(EndToEnd, ABatchLogNamesTheModelOfEachLine)
+{
+    std::filesystem::create_directory(dir / "models");
+    for (int k = 0; k < 18; ++k)
+        Write("models/m" + std::to_string(k) + ".obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    Write("models/lost.obj", "mtllib lost.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    std::filesystem::create_symlink("nowhere.obj", dir / "models" / "broken.obj");
+    const std::string expected = "models/broken.obj: Sorry... Can't read 'models/broken.obj'\n"
+                                 "models/lost.obj: Material library 'lost.mtl' not found\n";
+    struct Recipe {
+        const char* start;
+        int status;
+    };
+    for (const Recipe& recipe : {Recipe{"find models -name '*.obj'", 123}, Recipe{"parallel meshferry", 1}}) {
+        SCOPED_TRACE(recipe.start);
+        if (std::string(recipe.start).rfind("parallel", 0) == 0 &&
+            std::system("command -v parallel >/dev/null 2>&1") != 0) {
+            if (PovrayRequired()) FAIL() << "GNU parallel must be on PATH";
+            continue;
+        }
+        const std::string line = RecipeLine(recipe.start);
+        ASSERT_NE(line, "");
+        const RunResult run = RunShell(dir, "(" + WithThisBuild(line) + ") >log 2>&1 </dev/null; echo $?");
+        EXPECT_EQ(run.out, std::to_string(recipe.status) + "\n");
+        EXPECT_EQ(RunShell(dir, "LC_ALL=C sort log").out, expected);
+        EXPECT_TRUE(Exists("models/m17.pov"));
+    }
 }
