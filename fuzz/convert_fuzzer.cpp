@@ -104,6 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.smooth = (data[0] & 32) != 0;
     options.transparency = (data[0] & 64) != 0;
     options.zUp = (data[0] & 128) != 0;
+    // the input's length, which the fuzzer sets too, chooses -lines and -view
+    options.lines = (size & 1) != 0;
+    options.lineRadius = (size & 4) != 0 ? 0.05 : 0.0;
+    options.view = (size & 2) != 0;
+    options.azimuth = static_cast<double>(data[size - 1]) * 2.0 - 255.0;
+    options.elevation = static_cast<double>(data[size / 2] % 179) - 89.0;
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t marker = input.find(MtlMarker);
     const std::string_view obj = input.substr(0, marker);
