@@ -22,7 +22,7 @@ for model in usual:3 borrow:3 single:3 bare:2; do
 done
 folders+=("$generated")
 
-option_sets=("" "-uv" "-ct" "-uv -ct" "-tr" "-sm" "-sm=30 -uv" "-zup" "-q" "-q -uv" "-uv -ct -tr -sm -zup")
+option_sets=("" "-uv" "-ct" "-uv -ct" "-tr" "-sm" "-sm=30 -uv" "-zup" "-q" "-q -uv" "-uv -ct -tr -sm -zup" "-lines -view=30" "-uv -ct -tr -lines=0.1 -view=-45,10")
 runs=0 differing=0
 for folder in "${folders[@]}"; do
     for obj in "$folder"/*.obj "$folder"/*.OBJ; do

@@ -82,6 +82,23 @@ int FitThreadsToAddressLimit()
     return static_cast<int>(std::min<std::size_t>(workers + 1, MaxThreads));
 }
 
+// The VALUE of an argument -NAME=VALUE (name with its dash); false for any other argument.
+bool ValueOf(std::string_view argument, std::string_view name, std::string_view& value)
+{
+    if (argument.size() <= name.size() || argument.substr(0, name.size()) != name ||
+        argument[name.size()] != '=')
+        return false;
+    value = argument.substr(name.size() + 1);
+    return true;
+}
+
+// A finite number of the whole text; false for anything else.
+bool ReadWholeNumber(std::string_view text, double& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
+}
+
 // -sm, or -sm=DEGREES with a smoothing angle above 0 and up to 180; false for any other word.
 bool ReadSmoothOption(const std::string& argument, double& angle)
 {
@@ -89,29 +106,21 @@ bool ReadSmoothOption(const std::string& argument, double& angle)
         angle = 60.0;
         return true;
     }
-    if (argument.rfind("-sm=", 0) != 0 || argument.size() == 4) return false;
-    const char* first = argument.c_str() + 4;
-    const char* last = argument.c_str() + argument.size();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc{} || end != last || !(value > 0.0 && value <= 180.0)) return false;
-    angle = value;
+    std::string_view value;
+    double degrees = 0.0;
+    if (!ValueOf(argument, "-sm", value) || !ReadWholeNumber(value, degrees) ||
+        !(degrees > 0.0 && degrees <= 180.0))
+        return false;
+    angle = degrees;
     return true;
-}
-
-// A number of the whole text; false for anything else.
-bool ReadWholeNumber(std::string_view text, double& value)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
 }
 
 // -view=AZIMUTH[,ELEVATION]: AZIMUTH from -360 to 360, ELEVATION from -89 to 89 (25 when not
 // given); false for any other word.
 bool ReadViewOption(const std::string& argument, double& azimuth, double& elevation)
 {
-    if (argument.rfind("-view=", 0) != 0) return false;
-    const std::string_view value = std::string_view(argument).substr(6);
+    std::string_view value;
+    if (!ValueOf(argument, "-view", value)) return false;
     const std::size_t comma = value.find(',');
     double a = 0.0, e = 25.0;
     if (!ReadWholeNumber(value.substr(0, comma), a) || !(a >= -360.0 && a <= 360.0)) return false;
@@ -130,10 +139,9 @@ bool ReadLinesOption(const std::string& argument, double& radius)
         radius = 0.0;
         return true;
     }
+    std::string_view text;
     double value = 0.0;
-    if (argument.rfind("-lines=", 0) != 0 || !ReadWholeNumber(std::string_view(argument).substr(7), value) ||
-        !(value > 0.0))
-        return false;
+    if (!ValueOf(argument, "-lines", text) || !ReadWholeNumber(text, value) || !(value > 0.0)) return false;
     radius = value;
     return true;
 }

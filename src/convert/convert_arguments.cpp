@@ -57,10 +57,7 @@ bool ConvertArgument(const std::string& argument, const ConversionOptions& optio
 {
     const std::string source = SourceOf(argument);
     // -q: the Sorry lines below begin with the model's name too
-    SetMessageModel(ObjPathOf(argument, source), options.quiet);
-    struct ModelMessagesEnd {
-        ~ModelMessagesEnd() { SetMessageModel("", false); }
-    } modelMessagesEnd;
+    const MessageModel model(ObjPathOf(argument, source), options.quiet);
     std::string base = source;
     if (!options.outputFolder.empty()) {
         std::error_code error;

@@ -1,7 +1,6 @@
 #include "convert/convert_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -88,18 +87,8 @@ void WriteTextureFile(ConversionState& state)
     const TextureOptions options{state.options.dialect, state.options.materialFinish,
                                  state.options.transparency, &state.files.images};
     WriteTextureInclude(state.files.textures, state.table, options);
-    if (state.options.lines) {
-        // a small share of the model's size, unless -lines=RADIUS gives it
-        const Bounds& b = state.bounds;
-        const double diagonal = b.min.x <= b.max.x
-                                    ? std::hypot(b.max.x / 2.0 - b.min.x / 2.0, b.max.y / 2.0 - b.min.y / 2.0,
-                                                 b.max.z / 2.0 - b.min.z / 2.0) *
-                                          2.0
-                                    : 0.0;
-        const double radius =
-            state.options.lineRadius > 0.0 ? state.options.lineRadius : std::max(diagonal / 400.0, 1e-6);
-        AppendLineRadius(state.files.textures.pending, std::isfinite(radius) ? radius : 1e-6);
-    }
+    if (state.options.lines)
+        AppendLineRadius(state.files.textures.pending, state.options.lineRadius, state.bounds);
     WriteColourTextures(state.files.textures, state.colours, state.table, options);
     if (!CloseOutput(state.files.textures)) state.failed = true;
 }
@@ -224,10 +213,7 @@ bool ConvertFile(const std::string& base, const ConversionOptions& options, cons
     state.options = options;
     state.files.objName = objPath.empty() ? base + ".obj" : objPath;
     // -q: no banner, and every warning and Sorry line begins with the model's name
-    SetMessageModel(state.files.objName, options.quiet);
-    struct ModelMessagesEnd {
-        ~ModelMessagesEnd() { SetMessageModel("", false); }
-    } modelMessagesEnd;
+    const MessageModel model(state.files.objName, options.quiet);
     if (!options.quiet) PrintBanner(base, state.files.objName, options);
     WarnOfUnreadableName(base);
     state.files.objFolder = std::filesystem::path(state.files.objName).parent_path().string();

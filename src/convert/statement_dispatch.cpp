@@ -13,7 +13,6 @@
 #include "obj/faces.h"
 #include "output/mesh_faces.h"
 #include "output/mesh_include.h"
-#include "text/characters.h"
 #include "text/words.h"
 
 namespace {
@@ -102,6 +101,15 @@ void SettleFaceMaterial(ConversionState& state)
 // An l or p statement under -lines: its corners' vertices, each as f reads a corner's (the
 // number before any '/', negative counting back from the last vertex read), go into the object's
 // line elements; a corner that names no vertex read is left out (a polyline breaks there).
+// The next corner of an l or p statement, taken off the front of text; empty at its end or at a
+// comment.
+std::string_view NextCorner(std::string_view& text)
+{
+    std::string_view corner;
+    SplitStatement(TrimLeadingSpace(text), corner, text);
+    return !corner.empty() && corner.front() == '#' ? std::string_view() : corner;
+}
+
 void AddLineElements(ConversionState& state, std::string_view text, bool points)
 {
     SettleFaceMaterial(state);
@@ -119,12 +127,7 @@ void AddLineElements(ConversionState& state, std::string_view text, bool points)
         }
     };
     auto first = static_cast<std::uint32_t>(lines.corners.size());
-    for (std::size_t at = 0; at < text.size();) {
-        while (at < text.size() && IsAsciiSpace(text[at])) ++at;
-        if (at >= text.size() || text[at] == '#') break;
-        const std::size_t start = at;
-        while (at < text.size() && !IsAsciiSpace(text[at])) ++at;
-        const std::string_view token = text.substr(start, at - start);
+    for (std::string_view token = NextCorner(text); !token.empty(); token = NextCorner(text)) {
         const std::string_view number = token.substr(0, token.find('/'));
         std::int64_t index = 0;
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
@@ -299,13 +302,8 @@ void HandleStatement(ConversionState& state, const ScannedBlock& block, const Sc
         } else if (line.kind == StatementKind::Line) {
             ++state.reading.skippedLines;
         } else {
-            const std::string_view text = StatementText(block, line);
-            for (std::size_t at = 0; at < text.size();) { // one point per corner
-                while (at < text.size() && IsAsciiSpace(text[at])) ++at;
-                if (at >= text.size() || text[at] == '#') break;
-                ++state.reading.skippedPoints;
-                while (at < text.size() && !IsAsciiSpace(text[at])) ++at;
-            }
+            std::string_view text = StatementText(block, line);
+            while (!NextCorner(text).empty()) ++state.reading.skippedPoints; // one point per corner
         }
         break;
     case StatementKind::Other:

@@ -213,6 +213,11 @@ const FoundImage& FindImage(ImageFinder& finder, const std::string& fileName,
     const std::string name = PovPath(fileName);
     image.path = name;
     const bool absolute = !name.empty() && name.front() == '/';
+    const auto take = [&](const std::string& path) {
+        image.found = true;
+        image.path = NameFrom(finder, path);
+        image.file = path;
+    };
     std::vector<std::string> asWritten = {Joined(libraryFolder, name)};
     if (!absolute) {
         asWritten.push_back(Joined(finder.objFolder, name));
@@ -220,9 +225,7 @@ const FoundImage& FindImage(ImageFinder& finder, const std::string& fileName,
     }
     for (const std::string& path : asWritten)
         if (IsRegularFile(path)) {
-            image.found = true;
-            image.path = NameFrom(finder, path);
-            image.file = path;
+            take(path);
             return image;
         }
     const std::string alone = FileNameAlone(fileName);
@@ -244,9 +247,7 @@ const FoundImage& FindImage(ImageFinder& finder, const std::string& fileName,
     for (std::size_t k = 0; at.empty() && !alone.empty() && k < folders.size(); ++k)
         at = FoldedIn(folders[k], alone);
     if (at.empty()) return image;
-    image.found = true;
-    image.path = NameFrom(finder, at);
-    image.file = at;
+    take(at);
     WarnOfModel("image '%s' not found as named; using '%s'\n", ForTerminal(fileName).c_str(),
                 ForTerminal(at).c_str());
     return image;

@@ -26,3 +26,15 @@ double VectorLength(const Point3& point)
 {
     return std::hypot(point.x, point.y, point.z); // no overflow to inf for large components
 }
+
+bool HasPoints(const Bounds& bounds)
+{
+    return bounds.min.y <= bounds.max.y;
+}
+
+double HalfDiagonal(const Bounds& bounds)
+{
+    return VectorLength(Point3{bounds.max.x / 2.0 - bounds.min.x / 2.0,
+                               bounds.max.y / 2.0 - bounds.min.y / 2.0,
+                               bounds.max.z / 2.0 - bounds.min.z / 2.0});
+}

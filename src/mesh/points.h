@@ -27,3 +27,8 @@ void UpdateBounds(const Point3& point, Bounds& bounds);
 void MergeBounds(const Bounds& run, Bounds& bounds);
 // Length of (x, y, z).
 double VectorLength(const Point3& point);
+// Whether any point widened bounds from their start values.
+bool HasPoints(const Bounds& bounds);
+// Half the length of the box's diagonal (halves first: a box near the largest doubles would
+// overflow in the sums).
+double HalfDiagonal(const Bounds& bounds);

@@ -62,23 +62,13 @@ void AppendValue(std::string& out, const char* name, double value)
     out += '\n';
 }
 
-void AppendTriple(std::string& out, const Point3& c)
-{
-    out += '<';
-    AppendFixed(out, c.x, 8, 5);
-    out += ", ";
-    AppendFixed(out, c.y, 8, 5);
-    out += ", ";
-    AppendFixed(out, c.z, 8, 5);
-    out += '>';
-}
-
 void AppendColour(std::string& out, const char* name, const Point3& c)
 {
     out += "        ";
     out += name;
     out += ' ';
-    AppendTriple(out, c);
+    char vector[VectorBufferSize];
+    out.append(vector, FormatVector8_5(vector, c.x, c.y, c.z));
     out += '\n';
 }
 } // namespace

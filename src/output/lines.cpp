@@ -1,6 +1,7 @@
 #include "output/lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "output/text_out.h"
@@ -103,8 +104,11 @@ void AppendLineDeclaration(OrderedText& text, const std::string& name, const Lin
     if (outer) AppendText(text, "}\n");
 }
 
-void AppendLineRadius(std::string& out, double radius)
+void AppendLineRadius(std::string& out, double radius, const Bounds& bounds)
 {
+    if (!(radius > 0.0))
+        radius = HasPoints(bounds) ? std::max(2.0 * HalfDiagonal(bounds) / 400.0, 1e-6) : 1e-6;
+    if (!std::isfinite(radius)) radius = 1e-6;
     out += "#declare ";
     out += LineRadiusName;
     out += " = ";

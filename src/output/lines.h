@@ -20,5 +20,6 @@ constexpr const char* LineRadiusName = "meshferry_line_radius";
 void AppendLineDeclaration(OrderedText& text, const std::string& name, const LineElements& lines,
                            const RecordArray<Point3>& vertices, const MaterialTable& table, bool withFaces,
                            const std::shared_ptr<const void>& keep);
-// The radius's declaration: radius in the model's units.
-void AppendLineRadius(std::string& out, double radius);
+// The radius's declaration: radius in the model's units, or for 0 a small share of the model's
+// size (1/400 of its box's diagonal).
+void AppendLineRadius(std::string& out, double radius, const Bounds& bounds);

@@ -18,18 +18,12 @@ void AppendCameraVector(std::string& out, double x, double y, double z)
     out += ">\n";
 }
 
-// Bounds still at their start values: no vertex widened them.
-bool HasVertices(const Bounds& bounds)
-{
-    return bounds.min.y <= bounds.max.y;
-}
-
 // The fixed light at <30, 30, 30> sits inside a model that reaches beyond 10 units from the
 // origin; such models get a light outside their box, above and in front, at the same angle.
 void AppendLight(std::string& out, const Bounds& bounds, const Point3& centre, double halfDiagonal)
 {
     const double distance = std::hypot(centre.x, centre.y, centre.z);
-    if (!HasVertices(bounds) || distance + halfDiagonal <= 10.0) {
+    if (!HasPoints(bounds) || distance + halfDiagonal <= 10.0) {
         out += "light_source { <30, 30, 30> color White }\n";
         return;
     }
@@ -181,14 +175,12 @@ Bounds TurnedUp(const Bounds& bounds)
 void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, const SceneOptions& options)
 {
     const bool zUp = options.zUp, gammaFirst = options.gammaFirst;
-    const Bounds bounds = zUp && HasVertices(read) ? TurnedUp(read) : read;
+    const Bounds bounds = zUp && HasPoints(read) ? TurnedUp(read) : read;
     // halves first: a box near the largest doubles would overflow to inf in the sums
     const double cx = bounds.max.x / 2.0 + bounds.min.x / 2.0;
     const double cy = bounds.max.y / 2.0 + bounds.min.y / 2.0;
     const double cz = bounds.max.z / 2.0 + bounds.min.z / 2.0;
-    const double dx = bounds.max.x / 2.0 - bounds.min.x / 2.0, dy = bounds.max.y / 2.0 - bounds.min.y / 2.0,
-                 dz = bounds.max.z / 2.0 - bounds.min.z / 2.0;
-    const double halfDiagonal = std::hypot(dx, dy, dz);
+    const double halfDiagonal = HalfDiagonal(bounds);
     // OBJ is right-handed, POV-Ray left-handed: the scene mirrors the model in x (the mesh include
     // keeps the coordinates as read), and the camera looks at the mirrored centre
     const double mx = 0.0 - cx; // 0.0 - keeps a centre of zero from being written "-0.000"
@@ -215,7 +207,7 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     out += "#include \"colors.inc\"\n\n#include \"";
     AppendPovFileName(out, (options.includeBase.empty() ? base : options.includeBase) + ".inc");
     out += gammaFirst ? "\"\n\n" : "\"\n\nglobal_settings { assumed_gamma 1.0 }\n\n";
-    if (options.view && HasVertices(bounds)) {
+    if (options.view && HasPoints(bounds)) {
         AppendView(out, Point3{mx, cy, cz}, halfDiagonal, options);
     } else {
         // the picture's own proportions: POV-Ray's default right is 4:3 whatever the size
@@ -230,13 +222,13 @@ void WriteScene(OutputFile& scene, const std::string& base, const Bounds& read, 
     } else {
         out += "sky_sphere { pigment { color SkyBlue } }\n\n";
     }
-    if (options.view && HasVertices(bounds)) {
+    if (options.view && HasPoints(bounds)) {
         AppendViewLight(out, Point3{mx, cy, cz}, halfDiagonal, options);
     } else {
         AppendLight(out, bounds, Point3{mx, cy, cz}, halfDiagonal);
     }
     out += "\n// ----------------------------------------\nplane { y, ";
-    if (HasVertices(bounds)) {
+    if (HasPoints(bounds)) {
         AppendFixed(out, FloorHeight(bounds.min.y, halfDiagonal), 0, 3);
     } else {
         out += "-1";

@@ -28,6 +28,8 @@ struct MapUse {
     std::string path; // the file POV-Ray is told to read
     std::string file; // where that is from the working folder
     const MapSettings* settings = nullptr;
+    // a pattern of its alpha channel: where -imfchan m asks, or the image has one (looked at once)
+    bool alpha = false;
 };
 
 MapUse UseOf(const std::string& name, const MapSettings& settings, const TextureOptions& options)
@@ -112,17 +114,11 @@ void AppendBumpLine(std::string& out, const MapUse& use)
     out += " }\n";
 }
 
-// Whether a map's pattern is its alpha channel: where -imfchan m asks, or the image has one.
-bool UsesAlpha(const MapUse& use)
-{
-    return use.settings->alpha || HasAlphaChannel(use.file);
-}
-
 // The pattern of a map for a texture_map: its grey, or its alpha channel (which POV-Ray's
 // use_alpha reads as the transparency: 1 where the image is clear).
 void AppendPattern(std::string& out, const MapUse& use)
 {
-    AppendImageBlock(out, "image_pattern", use, UsesAlpha(use) ? " use_alpha" : "");
+    AppendImageBlock(out, "image_pattern", use, use.alpha ? " use_alpha" : "");
 }
 
 void AppendColourLine(std::string& out, const Material& m, double transmit)
@@ -223,7 +219,7 @@ void DeclareSwitched(std::string& out, const std::string& name, const Material& 
     if (cut) { // clear where the map is dark
         DeclareSwitched(out, name + "_cut1", m, maps, options, false, glow, specular, parts);
         const std::string clear = "pigment { color rgbt 1 }";
-        if (UsesAlpha(maps.cutOut)) {
+        if (maps.cutOut.alpha) {
             pattern(maps.cutOut, name + "_cut1", clear);
         } else {
             pattern(maps.cutOut, clear, name + "_cut1");
@@ -284,7 +280,10 @@ void AppendMesh2Texture(std::string& out, const Material& material, const Textur
         maps.glow = UseOf(material.mapKe, material.keMap, options);
     }
     // cut-out, specular and glow maps found nowhere are left out (the warning says so)
-    for (MapUse* use : {&maps.cutOut, &maps.specular, &maps.glow}) use->present = use->present && use->exists;
+    for (MapUse* use : {&maps.cutOut, &maps.specular, &maps.glow}) {
+        use->present = use->present && use->exists;
+        use->alpha = use->present && (use->settings->alpha || HasAlphaChannel(use->file));
+    }
     Material m = material;
     if (maps.glow.present && !Emits(m)) m.ke = Point3{1.0, 1.0, 1.0}; // the image is the glow
     DeclareVariants(out, m, maps, options);

@@ -18,10 +18,17 @@ void Print(std::FILE* stream, bool named, const char* head, const char* format, 
 }
 } // namespace
 
-void SetMessageModel(const std::string& model, bool named)
+MessageModel::MessageModel(const std::string& model, bool named)
+    : earlier_(messageModel), earlierNamed_(modelNamed)
 {
     messageModel = model;
     modelNamed = named;
+}
+
+MessageModel::~MessageModel()
+{
+    messageModel = earlier_;
+    modelNamed = earlierNamed_;
 }
 
 void Warn(const char* format, ...)

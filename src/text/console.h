@@ -4,9 +4,19 @@
 // so that a log of many conversions says which model each line is about.
 #include <string>
 
-// The model (the OBJ file as its argument names it) that the lines from here on are about, and
-// whether they name it (-q); an empty model between conversions.
-void SetMessageModel(const std::string& model, bool named);
+// The model (the OBJ file as its argument names it) that the lines are about while it lives, and
+// whether they name it (-q); the model before it comes back when it ends.
+class MessageModel {
+  public:
+    MessageModel(const std::string& model, bool named);
+    ~MessageModel();
+    MessageModel(const MessageModel&) = delete;
+    MessageModel& operator=(const MessageModel&) = delete;
+
+  private:
+    std::string earlier_;
+    bool earlierNamed_;
+};
 // A warning on standard error, as printf formats it (the model first when named).
 void Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A warning that names the model whatever -q says ("MODEL: ..."), for lines that must say which
