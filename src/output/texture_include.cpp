@@ -209,21 +209,19 @@ void AppendLayers(std::string& out, const Material& m, const Mesh2Maps& maps, co
 void DeclareSwitched(std::string& out, const std::string& name, const Material& m, const Mesh2Maps& maps,
                      const TextureOptions& options, bool cut, bool glow, bool specular, FinishParts parts)
 {
+    // dark: low, light: high; an alpha pattern is the transparency, so clear gives low
     const auto pattern = [&](const MapUse& use, const std::string& low, const std::string& high) {
         out += "#declare ";
         out += name;
         out += " =\ntexture {\n    ";
         AppendPattern(out, use);
-        out += "\n    texture_map {\n        [0 " + low + "]\n        [1 " + high + "]\n    }\n}\n\n";
+        const std::string& zero = use.alpha ? high : low;
+        const std::string& one = use.alpha ? low : high;
+        out += "\n    texture_map {\n        [0 " + zero + "]\n        [1 " + one + "]\n    }\n}\n\n";
     };
     if (cut) { // clear where the map is dark
         DeclareSwitched(out, name + "_cut1", m, maps, options, false, glow, specular, parts);
-        const std::string clear = "pigment { color rgbt 1 }";
-        if (maps.cutOut.alpha) {
-            pattern(maps.cutOut, name + "_cut1", clear);
-        } else {
-            pattern(maps.cutOut, clear, name + "_cut1");
-        }
+        pattern(maps.cutOut, "pigment { color rgbt 1 }", name + "_cut1");
         return;
     }
     if (glow || specular) {
@@ -282,8 +280,11 @@ void AppendMesh2Texture(std::string& out, const Material& material, const Textur
     // cut-out, specular and glow maps found nowhere are left out (the warning says so)
     for (MapUse* use : {&maps.cutOut, &maps.specular, &maps.glow}) {
         use->present = use->present && use->exists;
-        use->alpha = use->present && (use->settings->alpha || HasAlphaChannel(use->file));
+        use->alpha = use->present && use->settings->alpha;
     }
+    // a cut-out's own alpha channel is where it is clear; a specular or glow map with one (often
+    // opaque all over) is read by its grey
+    if (maps.cutOut.present && HasAlphaChannel(maps.cutOut.file)) maps.cutOut.alpha = true;
     Material m = material;
     if (maps.glow.present && !Emits(m)) m.ke = Point3{1.0, 1.0, 1.0}; // the image is the glow
     DeclareVariants(out, m, maps, options);

@@ -303,17 +303,22 @@ TEST_F(Pictures, CutOutSpecularAndGlowMaps)
         }
     Write("m.obj", sphere);
     MakeImage("tophalf.png", "-size 64x64 xc:white -fill black -draw 'rectangle 0,0 63,31'");
-    double brightest[2] = {};
-    for (const bool mapped : {false, true}) {
-        Write("m.mtl", std::string("newmtl m\nKd 0.4 0.4 0.4\nKs 0.5 0.5 0.5\nNs 300\n") +
-                           (mapped ? "map_Ks tophalf.png\n" : ""));
+    // an opaque map with an alpha channel (as many programs save them) is read by its grey: white
+    // all over keeps the highlight
+    ASSERT_EQ(RunShell(dir, "convert -size 8x8 xc:white png32:opaque.png").exitStatus, 0);
+    const char* maps[] = {"", "map_Ks tophalf.png\n", "map_Ks opaque.png\n"};
+    double brightest[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(maps[k]);
+        Write("m.mtl", std::string("newmtl m\nKd 0.4 0.4 0.4\nKs 0.5 0.5 0.5\nNs 300\n") + maps[k]);
         const Picture picture = Render({"-uv", "-ct"}, 160, 120);
         for (int y = 10; y < 60; ++y) // the upper half of the sphere, where the light's highlight is
             for (int x = 40; x < 120; ++x)
                 if (std::abs(picture.At(x, y, 0) - picture.At(x, y, 2)) < 8)
-                    brightest[mapped] = std::max(brightest[mapped], Luminance(picture, x, y));
+                    brightest[k] = std::max(brightest[k], Luminance(picture, x, y));
     }
     EXPECT_GT(brightest[0], brightest[1] + 0.08) << brightest[0] << " " << brightest[1];
+    EXPECT_NEAR(brightest[2], brightest[0], 0.02);
 }
 
 // Image files where exporters put them, each found as a modelling program would, and named in the
